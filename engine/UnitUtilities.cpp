@@ -1,0 +1,115 @@
+#include "engine/UnitUtilities.h"
+
+#include <algorithm>
+#include <cctype>
+#include <stdexcept>
+
+#include "engine/UnitDM.h"
+#include "platform/Registry.h"
+#include "platform/SaDataset.h"
+
+namespace {
+
+bool isControlOrBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
+
+}  // namespace
+
+bool CaseInsensitiveLess::operator()(const std::string& left, const std::string& right) const {
+    return std::lexicographical_compare(
+        left.begin(), left.end(), right.begin(), right.end(), [](char a, char b) {
+            return std::tolower(static_cast<unsigned char>(a)) <
+                   std::tolower(static_cast<unsigned char>(b));
+        });
+}
+
+std::string TrimControl(const std::string& text) {
+    const auto first = std::find_if_not(text.begin(), text.end(), isControlOrBlank);
+    const auto last = std::find_if_not(text.rbegin(), text.rend(), isControlOrBlank).base();
+    return first < last ? std::string(first, last) : std::string();
+}
+
+void ReadRegistryString(const std::string& key, const std::string& name,
+                        const std::string& defaultValue, std::string& value, TRootKey,
+                        bool canCreate) {
+    value.clear();
+    platform::TRegistry registry;
+    const bool keyExisted = registry.KeyExists(key);
+    if (canCreate || keyExisted) {
+        // The key is closed by the registry's destructor, also after a failure.
+        if (registry.OpenKey(key, canCreate)) {
+            value = registry.ReadString(name);
+            if (canCreate && !keyExisted) registry.WriteString(name, defaultValue);
+        }
+    }
+    if (value.empty()) value = defaultValue;
+}
+
+void WriteRegistryString(const std::string& key, const std::string& name,
+                         const std::string& value, TRootKey, bool canCreate) {
+    platform::TRegistry registry;
+    if ((registry.KeyExists(key) || canCreate) && registry.OpenKey(key, canCreate)) {
+        registry.WriteString(name, value);
+    }
+}
+
+std::string QuoteSQLValue(const std::string& value, bool emptyAsNull, bool keepSpaces) {
+    const std::string trimmed = TrimControl(value);
+    if (trimmed.empty()) return emptyAsNull ? "NULL" : "''";
+    const std::string& chosen = IIFVariant(keepSpaces, value, trimmed);
+    std::string quoted = "'";
+    quoted.reserve(chosen.size() + 2);
+    for (char c : chosen) {
+        quoted += c;
+        if (c == '\'') quoted += '\'';
+    }
+    quoted += '\'';
+    return quoted;
+}
+
+std::string ReplaceString(const std::string& text, const std::string& pattern,
+                          const std::string& replacement) {
+    const std::string trimmed = TrimControl(text);
+    if (pattern.empty()) return trimmed;
+    std::string result;
+    result.reserve(trimmed.size());
+    std::size_t start = 0;
+    for (std::size_t found = trimmed.find(pattern); found != std::string::npos;
+         found = trimmed.find(pattern, start)) {
+        result.append(trimmed, start, found - start);
+        result += replacement;
+        start = found + pattern.size();
+    }
+    result.append(trimmed, start, std::string::npos);
+    return result;
+}
+
+void SplitString(const std::string& text, char delimiter, TArrayOfString& pieces) {
+    const std::string rest = TrimControl(text);
+    std::size_t start = 0;
+    for (std::size_t found = rest.find(delimiter); found != std::string::npos;
+         found = rest.find(delimiter, start)) {
+        pieces.push_back(rest.substr(start, found - start));
+        start = found + 1;
+    }
+    pieces.push_back(rest.substr(start));
+}
+
+std::unique_ptr<platform::TSaDs> OpenSaQuery(platform::TSaDb& connection, const std::string& sql,
+                                             std::string& errorText) {
+    errorText.clear();
+    try {
+        auto query = std::make_unique<platform::TSaDs>();
+        query->ReadOnly = true;
+        query->SaDb = &connection;
+        query->DsType = platform::TSaDsType::dsQuery;
+        query->SetActive(false);
+        query->QuerySql = sql;
+        query->SetActive(true);
+        return query;
+    } catch (const std::exception& failure) {
+        errorText = failure.what();
+    } catch (...) {
+        errorText = "Unknown failure";
+    }
+    return nullptr;
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+class TSaDb;
+class TSaDs;
+}  // namespace platform
+
+using TArrayOfString = std::vector<std::string>;
+
+// Root of the settings store; the system uses the current user's only.
+enum class TRootKey { HKEY_CURRENT_USER };
+
+// Reads one string value; Value is Default when missing or empty. With CanCreate, a key that
+// did not exist is created and Default written as Name.
+void ReadRegistryString(const std::string& key, const std::string& name,
+                        const std::string& defaultValue, std::string& value, TRootKey rootKey,
+                        bool canCreate);
+void WriteRegistryString(const std::string& key, const std::string& name,
+                         const std::string& value, TRootKey rootKey, bool canCreate);
+
+// The SQL literal of a text: "''" (or NULL) for a blank text, else quoted, apostrophes doubled.
+std::string QuoteSQLValue(const std::string& value, bool emptyAsNull, bool keepSpaces);
+// Trims (codes up to 32) and replaces every occurrence of pattern, left to right.
+std::string ReplaceString(const std::string& text, const std::string& pattern,
+                          const std::string& replacement);
+template <class T>
+T IIFVariant(bool condition, const T& whenTrue, const T& whenFalse) {
+    return condition ? whenTrue : whenFalse;
+}
+
+// Appends the pieces of the trimmed text between delimiters to pieces (never empties it).
+void SplitString(const std::string& text, char delimiter, TArrayOfString& pieces);
+
+// Runs one read-only statement; the open result or nullptr with errorText.
+std::unique_ptr<platform::TSaDs> OpenSaQuery(platform::TSaDb& connection, const std::string& sql,
+                                             std::string& errorText);
+
+// Bytes of code 32 or below removed from both ends.
+std::string TrimControl(const std::string& text);

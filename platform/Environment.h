@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace platform {
+
+// Paths are 8-bit (Windows-1252) texts, as the engine holds them; folders end with "/".
+
+// The TEMP variable; where it is not set, TMPDIR; empty when neither is set.
+std::string tempFolder();
+
+// Full path of the running program file.
+std::string programFilePath();
+
+// Folder of the running program, ending with "/".
+std::string programFolder();
+
+// Tests put the program's folder (log folder, language libraries) elsewhere; nullopt restores it.
+void setProgramFolderForTesting(std::optional<std::string> folder);
+
+// The process's current folder, ending with "/".
+std::string currentFolder();
+
+// The Windows language id of the process locale (LC_ALL, LC_MESSAGES, LANG): 1040 Italian,
+// 1031/2055/3079/4103/5127 German, 1036/2060/3084/4108/5132/6156 French, 2064 Italian
+// (Switzerland), 1033 for everything else.
+std::uint16_t systemDefaultLangID();
+
+}  // namespace platform

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace platform {
+
+// The per-user settings store, keyed like the registry: a key path ("\Software\...\") holding
+// string values. Backed by an INI file under $XDG_CONFIG_HOME (or ~/.config).
+class TRegistry {
+public:
+    TRegistry();
+    ~TRegistry();
+    TRegistry(const TRegistry&) = delete;
+    TRegistry& operator=(const TRegistry&) = delete;
+
+    bool KeyExists(const std::string& key) const;
+    // Opens key, creating it when missing and canCreate is set; False when it cannot be had.
+    bool OpenKey(const std::string& key, bool canCreate);
+    // "" when the open key has no such value; raises std::runtime_error for a value that is
+    // not a string.
+    std::string ReadString(const std::string& name) const;
+    // Raises std::runtime_error when the store refuses the write.
+    void WriteString(const std::string& name, const std::string& value);
+    void CloseKey();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace platform

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/DataSet.h"
+
+namespace platform {
+
+enum class TSaVersion { sa50, sa80 };
+enum class TSaAgent { saLocal };
+
+struct TSaConnectParams {
+    TSaAgent Agent = TSaAgent::saLocal;
+    std::string LoginUid;
+    std::string LoginPwd;
+    std::string DatabaseFile;
+    std::string DatabaseName;
+};
+
+// The connection to an ETS project database. The file is opened read-only through SQLite and
+// attached as schema "delta". SetActive(true) raises std::runtime_error when it cannot connect.
+class TSaDb {
+public:
+    TSaDb();
+    ~TSaDb();
+    TSaDb(const TSaDb&) = delete;
+    TSaDb& operator=(const TSaDb&) = delete;
+
+    TSaVersion SaVersion = TSaVersion::sa80;
+    std::string SaSysDllPath;
+    TSaConnectParams ConnectParams;
+
+    bool Active() const;
+    void SetActive(bool active);
+
+private:
+    friend class TSaDs;
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+enum class TSaDsType { dsQuery };
+
+// A read-only query result on a TSaDb, standing on its first row once active.
+class TSaDs : public TDataSet {
+public:
+    TSaDs();
+    ~TSaDs() override;
+
+    TSaDb* SaDb = nullptr;
+    TSaDsType DsType = TSaDsType::dsQuery;
+    bool ReadOnly = true;
+    std::string QuerySql;
+
+    bool Active() const;
+    // True runs QuerySql; raises std::runtime_error with the database's message when it fails.
+    void SetActive(bool active);
+
+    void First() override;
+    void Next() override;
+    bool Eof() const override;
+    std::string FieldAsString(const std::string& name) const override;
+    std::int32_t FieldAsInteger(const std::string& name) const override;
+    bool FieldAsBoolean(const std::string& name) const override;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace platform
