@@ -35,7 +35,8 @@ using TManufacturerFiles =
 // that is running. One instance, DM, lives from start-up to the end of the program.
 // Its methods live in one .cpp per role: UnitDM.cpp (creation, settings, language, log),
 // UnitDMSources.cpp (detection, opening), UnitDMDatabase.cpp (database queries),
-// UnitDMArchive.cpp (archive readers), UnitDMExport.cpp (export file and driver).
+// UnitDMArchive.cpp (archive readers), UnitDMExport.cpp (export file writers),
+// UnitDMDriver.cpp (the export driver).
 class TDM {
 public:
     // Makes the components, then runs DataModuleCreate.
