@@ -35,7 +35,8 @@ using TManufacturerFiles =
 // that is running. One instance, DM, lives from start-up to the end of the program.
 // Its methods live in one .cpp per role: UnitDM.cpp (creation, settings, language, log),
 // UnitDMSources.cpp (detection, opening), UnitDMDatabase.cpp (database queries),
-// UnitDMArchive.cpp (archive readers), UnitDMExport.cpp (export file writers),
+// UnitDMArchive.cpp (archive documents, groups, devices), UnitDMCommObjects.cpp (communication
+// objects), UnitDMEntities.cpp (character references), UnitDMExport.cpp (export file writers),
 // UnitDMDriver.cpp (the export driver).
 class TDM {
 public:
@@ -140,3 +141,7 @@ public:
 
 // The one data module, made by the program before any window.
 extern TDM* DM;
+
+// The language code that "LastLang" defaults to for a Windows language id: "ITA", "DEU", "FRA"
+// for the Italian (Italy), German and French ids, "ENG" for every other.
+std::string DefaultLanguageCode(std::uint16_t langID);

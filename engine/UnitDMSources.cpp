@@ -1,0 +1,210 @@
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "engine/Guard.h"
+#include "engine/UnitConstants.h"
+#include "engine/UnitDM.h"
+#include "engine/UnitLocalizer.h"
+#include "engine/UnitUtilities.h"
+#include "platform/Environment.h"
+#include "platform/SharedReadFile.h"
+#include "platform/ZipExtractor.h"
+
+namespace {
+
+constexpr char CtrlZ = '\x1A';
+
+// Unpacks an archive whose name is nothing but its extension; the TEMP folder itself must
+// never become the projects folder, which an export deletes.
+constexpr const char* FallbackArchiveName = "knxproj";
+
+std::string fileNamePart(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// With its closing "/"; empty for a bare name.
+std::string folderPart(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// From the last dot of the name part, dot included; empty when the name has none.
+std::string extensionPart(const std::string& path) {
+    const std::string name = fileNamePart(path);
+    const std::size_t dot = name.rfind('.');
+    return dot == std::string::npos ? std::string() : name.substr(dot);
+}
+
+std::string lowerCase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+// Reads the file as the class library's text reader does: lines end at LF, every CR is
+// dropped, and a Ctrl-Z ends both its line and, at the start of a line, the text.
+class BannerScanner {
+public:
+    explicit BannerScanner(platform::SharedReadFile& file) : file_(file) {}
+
+    std::uint8_t scan() {
+        int linesRead = 0;
+        std::uint8_t result = DBKindUnknown;
+        while (!textEnded() && result == DBKindUnknown && linesRead <= MaxBannerLines) {
+            readLine();
+            ++linesRead;
+            if (lineHasWatcom_) {
+                result = DBKindWatcom;
+            } else if (lineHasSybase_) {
+                result = DBKindSybase8;
+            }
+        }
+        return result;
+    }
+
+private:
+    // -1 at the end of the file.
+    int peek() {
+        if (position_ == length_) {
+            length_ = file_.read(buffer_, sizeof buffer_);
+            position_ = 0;
+            if (length_ == 0) return -1;
+        }
+        return static_cast<unsigned char>(buffer_[position_]);
+    }
+
+    bool textEnded() {
+        const int next = peek();
+        return next < 0 || next == CtrlZ;
+    }
+
+    void readLine() {
+        // Only the line's last bytes can still complete a banner, so a line of any length
+        // needs no more memory than the longer banner.
+        tail_.clear();
+        lineHasWatcom_ = false;
+        lineHasSybase_ = false;
+        for (int next = peek(); next >= 0; next = peek()) {
+            ++position_;
+            if (next == '\n') return;
+            if (next == '\r') continue;
+            if (next == CtrlZ) {
+                skipRestOfLine();
+                return;
+            }
+            append(static_cast<char>(next));
+        }
+    }
+
+    void skipRestOfLine() {
+        for (int next = peek(); next >= 0 && next != CtrlZ; next = peek()) {
+            ++position_;
+            if (next == '\n') return;
+        }
+    }
+
+    void append(char c) {
+        tail_ += c;
+        const std::string_view tail = tail_;
+        lineHasWatcom_ = lineHasWatcom_ || tail.ends_with(WatcomBanner);
+        lineHasSybase_ = lineHasSybase_ || tail.ends_with(SybaseBanner);
+        const std::size_t keep = std::max(WatcomBanner.size(), SybaseBanner.size());
+        if (tail_.size() > 2 * keep) tail_.erase(0, tail_.size() - keep);
+    }
+
+    platform::SharedReadFile& file_;
+    char buffer_[65536];
+    std::size_t position_ = 0;
+    std::size_t length_ = 0;
+    std::string tail_;
+    bool lineHasWatcom_ = false;
+    bool lineHasSybase_ = false;
+};
+
+bool connectDatabase(TDM& dm, std::string& message) {
+    platform::TSaDb& connection = dm.SaDbConnection;
+    if (dm.DBKind == DBKindWatcom) {
+        connection.SaVersion = platform::TSaVersion::sa50;
+        connection.SaSysDllPath.clear();
+    } else {
+        connection.SaVersion = platform::TSaVersion::sa80;
+        std::string runtimeFolder;
+        dm.GetPathRunTimeSQLAnyWhere8(runtimeFolder);
+        connection.SaSysDllPath = runtimeFolder;
+    }
+    if (connection.SaSysDllPath.empty() && connection.SaVersion == platform::TSaVersion::sa80) {
+        message = dm.Localizer->GetString(107);
+        return false;
+    }
+    connection.ConnectParams.Agent = platform::TSaAgent::saLocal;
+    connection.ConnectParams.LoginUid = dm.DBLoginUid;
+    connection.ConnectParams.LoginPwd = dm.DBLoginPwd;
+    connection.ConnectParams.DatabaseFile = dm.DBFileName;
+    connection.ConnectParams.DatabaseName = "ETS";
+    if (connection.Active()) connection.SetActive(false);
+    connection.SetActive(true);
+    return true;
+}
+
+bool unpackArchive(TDM& dm, std::string& message) {
+    std::string folder = platform::tempFolder();
+    if (folder.empty()) folder = folderPart(dm.DBFileName);
+    std::string name = ReplaceString(fileNamePart(dm.DBFileName), extensionPart(dm.DBFileName), "");
+    if (name.empty() || name == "." || name == "..") name = FallbackArchiveName;
+    dm.ProjectsFolder = folder + "/" + name + "/";
+    int extracted;
+    try {
+        extracted = platform::extractZip(dm.DBFileName, dm.ProjectsFolder);
+    } catch (const std::exception& failure) {
+        message = failure.what();
+        return false;
+    }
+    return extracted > 0;
+}
+
+}  // namespace
+
+std::uint8_t TDM::CheckDBversion(const std::string& fileName, std::string& message) {
+    if (lowerCase(extensionPart(fileName)) == ".knxproj") {
+        LastDBType = "2";
+        return DBKindKnxProj;
+    }
+    LastDBType = "1";
+    try {
+        platform::SharedReadFile file(fileName);
+        return BannerScanner(file).scan();
+    } catch (const std::exception& failure) {
+        const auto* ioError = dynamic_cast<const platform::EInOutError*>(&failure);
+        message = ioError != nullptr && ioError->ErrorCode == platform::ERROR_SHARING_VIOLATION
+                      ? "Error Opening DB: probably opened in ETS or other application !"
+                      : "Error: " + std::string(failure.what());
+        LogException(failure, "UnitDM", "CheckDBversion");
+    }
+    return DBKindOpenError;
+}
+
+bool TDM::ConnectToDBDirect(std::string& message) {
+    message.clear();
+    return guarded(*this, "UnitDM", "ConnectToDBDirect", false, [&] {
+        return DBKind == DBKindKnxProj ? unpackArchive(*this, message)
+                                       : connectDatabase(*this, message);
+    });
+}
+
+void TDM::GetPathRunTimeSQLAnyWhere8(std::string& path) {
+    path.clear();
+    guarded(*this, "UnitDM", "GetPathRunTimeSQLAnyWhere8",
+            [&] { path = platform::programFolder(); });
+}
+
+void TDM::CloseConnections() {
+    silently([&] {
+        if (DBConn.Connected()) DBConn.Close();
+        if (SaDbConnection.Active()) SaDbConnection.SetActive(false);
+    });
+}

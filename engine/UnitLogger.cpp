@@ -1,0 +1,132 @@
+#include "engine/UnitLogger.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+
+#include "platform/Clock.h"
+#include "platform/Cp1252.h"
+#include "platform/Environment.h"
+#include "platform/FileSystem.h"
+#include "platform/Locale.h"
+
+namespace {
+
+// The width of the time stamp and " - ", under which continuation lines start.
+const std::string ContinuationIndent(22, ' ');
+
+std::string twoDigits(int value) {
+    return std::string(1, static_cast<char>('0' + value / 10 % 10)) +
+           static_cast<char>('0' + value % 10);
+}
+
+// The pattern's "yyyy", "mm", "dd", "hh", "nn", "ss"; "/" and ":" become the regional
+// separators; anything else stays as written.
+std::string formatDateTime(const std::string& pattern, const platform::DateTime& at) {
+    std::string text;
+    for (std::size_t i = 0; i < pattern.size();) {
+        const std::string rest = pattern.substr(i);
+        if (rest.starts_with("yyyy")) {
+            text += std::to_string(at.year);
+            i += 4;
+            continue;
+        }
+        const std::string token = rest.substr(0, 2);
+        if (token == "mm") {
+            text += twoDigits(at.month);
+        } else if (token == "dd") {
+            text += twoDigits(at.day);
+        } else if (token == "hh") {
+            text += twoDigits(at.hour);
+        } else if (token == "nn") {
+            text += twoDigits(at.minute);
+        } else if (token == "ss") {
+            text += twoDigits(at.second);
+        } else {
+            const char c = pattern[i++];
+            text += c == '/'   ? platform::dateSeparator()
+                    : c == ':' ? platform::timeSeparator()
+                               : std::string(1, c);
+            continue;
+        }
+        i += 2;
+    }
+    return text;
+}
+
+std::string datePartOfFileName(std::uint8_t fileMode, const platform::DateTime& at) {
+    switch (fileMode) {
+        case 1:
+            return formatDateTime("yyyy_mm_dd", at);
+        case 2:
+            return formatDateTime("yyyy_mm", at);
+        default:
+            return std::to_string(at.year) + "_" + std::to_string(at.month) + "_" +
+                   std::to_string(at.day) + "_" + std::to_string(at.hour) + "_" +
+                   std::to_string(at.minute) + "_" + std::to_string(at.second);
+    }
+}
+
+std::string indentContinuationLines(const std::string& message) {
+    std::string entry;
+    entry.reserve(message.size());
+    for (std::size_t start = 0;;) {
+        const std::size_t lineEnd = message.find("\r\n", start);
+        if (lineEnd == std::string::npos) {
+            entry.append(message, start, std::string::npos);
+            return entry;
+        }
+        entry.append(message, start, lineEnd + 2 - start);
+        entry += ContinuationIndent;
+        start = lineEnd + 2;
+    }
+}
+
+}  // namespace
+
+TZQ_File_Logger::TZQ_File_Logger() = default;
+
+void TZQ_File_Logger::SetLogFolder(const std::string& folder) {
+    LogFolder = folder;
+    if (LogFolder.empty() || !platform::directoryExists(LogFolder)) {
+        LogFolder = platform::tempFolder();
+    }
+    if (LogFolder.empty() || LogFolder.back() != '/') LogFolder += '/';
+}
+
+void TZQ_File_Logger::OpenLogFile() {
+    const platform::DateTime at = platform::now();
+    FileName = FilePrefix + datePartOfFileName(FileMode, at) + Extension;
+    const std::string fullPath = LogFolder + FileName;
+    if (!platform::fileExists(fullPath)) {
+        std::FILE* created = std::fopen(platform::nativePath(fullPath).c_str(), "ab");
+        if (created == nullptr || std::fclose(created) != 0) {
+            throw std::runtime_error("Could not create log file " + fullPath);
+        }
+    }
+    FullFileName = fullPath;
+    Initialized = true;
+}
+
+void TZQ_File_Logger::Log(const std::string& message) {
+    // A log file that cannot be created is reported to the caller like one that cannot be
+    // written, so that the lost entry leaves a trace in the event log.
+    if (!Initialized) OpenLogFile();
+    // Appending creates the file again when it was deleted since the last entry.
+    std::FILE* file = std::fopen(platform::nativePath(FullFileName).c_str(), "ab");
+    if (file == nullptr) {
+        throw std::runtime_error("Could not open log file " + FullFileName + ": " +
+                                 std::strerror(errno));
+    }
+    std::string entry = indentContinuationLines(message);
+    if (WithTimeStamp) entry = formatDateTime(TimeStampFormat, platform::now()) + " - " + entry;
+    entry += "\r\n";
+    const bool written = std::fwrite(entry.data(), 1, entry.size(), file) == entry.size();
+    const int writeError = errno;
+    const bool closed = std::fclose(file) == 0;
+    if (!written || !closed) {
+        throw std::runtime_error("Could not write log file " + FullFileName + ": " +
+                                 std::strerror(written ? errno : writeError));
+    }
+}

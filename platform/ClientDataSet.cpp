@@ -1,0 +1,269 @@
+#include "platform/ClientDataSet.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <limits>
+#include <unordered_map>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+struct FieldDef {
+    std::string name;
+    TFieldKind kind;
+    int size;
+};
+
+enum class State { Closed, Browse, Insert, Edit };
+
+using Row = std::vector<std::string>;
+
+std::string lowerCase(const std::string& text) {
+    std::string lower = text;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower;
+}
+
+// Boolean texts as the class library reads them: by their first letter; empty is False.
+bool parseBoolean(const std::string& name, const std::string& text) {
+    if (text.empty()) return false;
+    switch (text.front()) {
+        case 'T':
+        case 't':
+        case 'Y':
+        case 'y':
+            return true;
+        case 'F':
+        case 'f':
+        case 'N':
+        case 'n':
+            return false;
+        default:
+            throw EDatabaseError("'" + text + "' is not a valid boolean value for field '" + name +
+                                 "'");
+    }
+}
+
+const char* booleanText(bool value) {
+    return value ? "True" : "False";
+}
+
+}  // namespace
+
+// Rows are held in the reverse of the set's order: the producers always insert in front of
+// the first row, which is then a push_back. Set position p is physical index size - 1 - p.
+// A Locate index maps a column's values to the physical indices holding them, ascending, so
+// the first match in set order is the last entry.
+struct TClientDataSet::Impl {
+    std::vector<FieldDef> defs;
+    std::vector<FieldDef> fields;
+    std::unordered_map<std::string, std::size_t> byName;  // lower-case name to column
+    std::vector<Row> rows;
+    std::size_t position = 0;  // set position of the current row; rows.size() past the end
+    State state = State::Closed;
+    Row buffer;  // the row being inserted or edited
+    std::unordered_map<std::size_t, std::unordered_map<std::string, std::vector<std::size_t>>>
+        indexes;
+
+    std::size_t physical(std::size_t setPosition) const { return rows.size() - 1 - setPosition; }
+
+    void requireOpen() const {
+        if (state == State::Closed) {
+            throw EDatabaseError("Cannot perform this operation on a closed dataset");
+        }
+    }
+
+    std::size_t column(const std::string& name) const {
+        requireOpen();
+        const auto found = byName.find(lowerCase(name));
+        if (found == byName.end()) throw EDatabaseError("Field '" + name + "' not found");
+        return found->second;
+    }
+
+    // The row that reads answer: the one being changed, else the current one.
+    const Row& readable(const std::string& name) const {
+        if (state == State::Insert || state == State::Edit) return buffer;
+        if (position >= rows.size())
+            throw EDatabaseError("No current record for field '" + name + "'");
+        return rows[physical(position)];
+    }
+
+    void requireEditing() const {
+        requireOpen();
+        if (state != State::Insert && state != State::Edit) {
+            throw EDatabaseError("Dataset not in edit or insert mode");
+        }
+    }
+
+    void store(const std::string& name, std::string value) {
+        requireEditing();
+        const std::size_t index = column(name);
+        const FieldDef& field = fields[index];
+        if (field.kind == TFieldKind::Boolean) {
+            if (!value.empty()) value = booleanText(parseBoolean(field.name, value));
+        } else if (field.size > 0 && value.size() > static_cast<std::size_t>(field.size)) {
+            value.resize(static_cast<std::size_t>(field.size));
+        }
+        buffer[index] = std::move(value);
+    }
+
+    // As the class library does before moving or starting another change: a pending change
+    // is stored first.
+    void postPending() {
+        if (state == State::Insert || state == State::Edit) post();
+    }
+
+    void post() {
+        requireEditing();
+        if (state == State::Insert) {
+            insertAt(position);
+        } else {
+            const std::size_t at = physical(position);
+            for (auto& [index, values] : indexes) {
+                if (rows[at][index] == buffer[index]) continue;
+                auto& old = values[rows[at][index]];
+                old.erase(std::find(old.begin(), old.end(), at));
+                auto& fresh = values[buffer[index]];
+                fresh.insert(std::lower_bound(fresh.begin(), fresh.end(), at), at);
+            }
+            rows[at] = std::move(buffer);
+        }
+        buffer.clear();
+        state = State::Browse;
+    }
+
+    // The new row takes set position setPosition and becomes current.
+    void insertAt(std::size_t setPosition) {
+        const std::size_t at = rows.size() - setPosition;
+        if (at == rows.size()) {
+            for (auto& [index, values] : indexes) values[buffer[index]].push_back(at);
+        } else {
+            indexes.clear();  // physical indices from here on shift; rebuilt on the next Locate
+        }
+        rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(at), std::move(buffer));
+        position = setPosition;
+    }
+
+    const std::unordered_map<std::string, std::vector<std::size_t>>& indexOf(std::size_t index) {
+        auto [found, made] = indexes.try_emplace(index);
+        if (made) {
+            for (std::size_t at = 0; at < rows.size(); ++at)
+                found->second[rows[at][index]].push_back(at);
+        }
+        return found->second;
+    }
+};
+
+TClientDataSet::TClientDataSet() : impl_(std::make_unique<Impl>()) {}
+
+TClientDataSet::~TClientDataSet() = default;
+
+void TClientDataSet::AddFieldDef(const std::string& name, TFieldKind kind, int size) {
+    impl_->defs.push_back({name, kind, size});
+}
+
+void TClientDataSet::CreateDataSet() {
+    if (impl_->defs.empty()) throw EDatabaseError("No fields defined; cannot create dataset");
+    std::unordered_map<std::string, std::size_t> byName;
+    for (std::size_t index = 0; index < impl_->defs.size(); ++index) {
+        if (!byName.emplace(lowerCase(impl_->defs[index].name), index).second) {
+            throw EDatabaseError("Duplicate field name '" + impl_->defs[index].name + "'");
+        }
+    }
+    impl_->fields = impl_->defs;
+    impl_->byName = std::move(byName);
+    impl_->rows.clear();
+    impl_->indexes.clear();
+    impl_->buffer.clear();
+    impl_->position = 0;
+    impl_->state = State::Browse;
+}
+
+void TClientDataSet::Insert() {
+    impl_->requireOpen();
+    impl_->postPending();
+    impl_->buffer.assign(impl_->fields.size(), std::string());
+    impl_->state = State::Insert;
+}
+
+void TClientDataSet::Edit() {
+    impl_->requireOpen();
+    impl_->postPending();
+    if (impl_->position >= impl_->rows.size()) throw EDatabaseError("No current record to edit");
+    impl_->buffer = impl_->rows[impl_->physical(impl_->position)];
+    impl_->state = State::Edit;
+}
+
+void TClientDataSet::Post() {
+    impl_->post();
+}
+
+void TClientDataSet::SetFieldAsString(const std::string& name, const std::string& value) {
+    impl_->store(name, value);
+}
+
+void TClientDataSet::SetFieldAsBoolean(const std::string& name, bool value) {
+    impl_->store(name, booleanText(value));
+}
+
+bool TClientDataSet::Locate(const std::string& name, const std::string& value) {
+    const std::size_t index = impl_->column(name);
+    impl_->postPending();
+    const auto& values = impl_->indexOf(index);
+    const auto found = values.find(value);
+    if (found == values.end() || found->second.empty()) return false;
+    impl_->position = impl_->physical(found->second.back());
+    return true;
+}
+
+int TClientDataSet::RecordCount() const {
+    return static_cast<int>(impl_->rows.size());
+}
+
+void TClientDataSet::First() {
+    impl_->requireOpen();
+    impl_->postPending();
+    impl_->position = 0;
+}
+
+void TClientDataSet::Next() {
+    impl_->requireOpen();
+    impl_->postPending();
+    if (impl_->position < impl_->rows.size()) ++impl_->position;
+}
+
+bool TClientDataSet::Eof() const {
+    if (impl_->state == State::Insert || impl_->state == State::Edit) return false;
+    return impl_->position >= impl_->rows.size();
+}
+
+std::string TClientDataSet::FieldAsString(const std::string& name) const {
+    const std::size_t index = impl_->column(name);
+    return impl_->readable(name)[index];
+}
+
+std::int32_t TClientDataSet::FieldAsInteger(const std::string& name) const {
+    const std::size_t index = impl_->column(name);
+    const FieldDef& field = impl_->fields[index];
+    const std::string& text = impl_->readable(name)[index];
+    std::int64_t value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (field.kind == TFieldKind::Boolean || text.empty() || error != std::errc() || stop != end ||
+        value < std::numeric_limits<std::int32_t>::min() ||
+        value > std::numeric_limits<std::int32_t>::max()) {
+        throw EDatabaseError("'" + text + "' is not a valid integer value for field '" +
+                             field.name + "'");
+    }
+    return static_cast<std::int32_t>(value);
+}
+
+bool TClientDataSet::FieldAsBoolean(const std::string& name) const {
+    const std::size_t index = impl_->column(name);
+    return parseBoolean(impl_->fields[index].name, impl_->readable(name)[index]);
+}
+
+}  // namespace platform

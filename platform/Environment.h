@@ -8,7 +8,11 @@ namespace platform {
 
 // Paths are 8-bit (Windows-1252) texts, as the engine holds them; folders end with "/".
 
-// The TEMP variable; where it is not set, TMPDIR; empty when neither is set.
+// The value of an environment variable; nullopt when it is not set.
+std::optional<std::string> environmentVariable(const std::string& name);
+
+// The TEMP variable, where it is not set TMPDIR, ending with "/"; empty when neither is set or
+// the one found is empty.
 std::string tempFolder();
 
 // Full path of the running program file.

@@ -1,0 +1,104 @@
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
+#include "platform/Cp1252.h"
+#include "platform/Environment.h"
+
+namespace platform {
+namespace {
+
+std::optional<std::string>& programFolderOverride() {
+    static std::optional<std::string> folder;
+    return folder;
+}
+
+std::string withSeparator(std::string folder) {
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    return folder;
+}
+
+struct LocaleLangID {
+    std::string_view locale;  // language, or language "_" country
+    std::uint16_t langID;
+};
+
+// A bare language stands for its main country.
+constexpr std::array<LocaleLangID, 16> LangIDs = {{
+    {"it", 1040},
+    {"it_IT", 1040},
+    {"it_CH", 2064},
+    {"de", 1031},
+    {"de_DE", 1031},
+    {"de_CH", 2055},
+    {"de_AT", 3079},
+    {"de_LU", 4103},
+    {"de_LI", 5127},
+    {"fr", 1036},
+    {"fr_FR", 1036},
+    {"fr_BE", 2060},
+    {"fr_CA", 3084},
+    {"fr_CH", 4108},
+    {"fr_LU", 5132},
+    {"fr_MC", 6156},
+}};
+
+constexpr std::uint16_t EnglishUnitedStates = 1033;
+
+// The first of the variables that decide the language of messages, as the C library reads them.
+std::string messagesLocale() {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != '\0') return value;
+    }
+    return {};
+}
+
+}  // namespace
+
+std::optional<std::string> environmentVariable(const std::string& name) {
+    const char* value = std::getenv(name.c_str());
+    if (value == nullptr) return std::nullopt;
+    return utf8ToAnsi(value);
+}
+
+std::string tempFolder() {
+    std::optional<std::string> temp = environmentVariable("TEMP");
+    if (!temp) temp = environmentVariable("TMPDIR");
+    return temp ? withSeparator(*temp) : std::string();
+}
+
+std::string programFilePath() {
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::string() : ansiPath(program);
+}
+
+std::string programFolder() {
+    if (programFolderOverride()) return withSeparator(*programFolderOverride());
+    return withSeparator(ansiPath(nativePath(programFilePath()).parent_path()));
+}
+
+void setProgramFolderForTesting(std::optional<std::string> folder) {
+    programFolderOverride() = std::move(folder);
+}
+
+std::string currentFolder() {
+    std::error_code error;
+    const std::filesystem::path current = std::filesystem::current_path(error);
+    return error ? std::string() : withSeparator(ansiPath(current));
+}
+
+std::uint16_t systemDefaultLangID() {
+    // "de_AT.UTF-8@euro": the language and the country are what count.
+    std::string locale = messagesLocale();
+    locale = locale.substr(0, locale.find_first_of(".@"));
+    for (const LocaleLangID& entry : LangIDs) {
+        if (entry.locale == locale) return entry.langID;
+    }
+    return EnglishUnitedStates;
+}
+
+}  // namespace platform

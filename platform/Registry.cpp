@@ -1,0 +1,121 @@
+#include "platform/Registry.h"
+
+#include <QDir>
+#include <QSettings>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QtGlobal>
+#include <stdexcept>
+
+#include "platform/Cp1252.h"
+
+namespace platform {
+namespace {
+
+// QSettings keeps no empty group, yet a registry key exists once created; a created key holds
+// this value until its first real value is written.
+const QString EmptyKeyMarker = QStringLiteral(".");
+
+std::vector<RegistryWrite>*& writeRecorder() {
+    static std::vector<RegistryWrite>* recorder = nullptr;
+    return recorder;
+}
+
+QString settingsFile() {
+    QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (configHome.isEmpty()) configHome = QDir::homePath() + QStringLiteral("/.config");
+    return configHome + QStringLiteral("/Melvarin/registry.ini");
+}
+
+QString fromAnsi(const std::string& text) {
+    return QString::fromStdString(ansiToUtf8(text));
+}
+
+// "\Software\Melvarin\Settings\" as the group "Software/Melvarin/Settings".
+QString groupOf(const std::string& key) {
+    return fromAnsi(key).split(u'\\', Qt::SkipEmptyParts).join(u'/');
+}
+
+}  // namespace
+
+struct TRegistry::Impl {
+    QSettings settings{settingsFile(), QSettings::IniFormat};
+    std::string currentKey;
+    QString currentGroup;
+    bool keyOpen = false;
+
+    bool groupExists(const QString& group) {
+        if (group.isEmpty()) return true;
+        settings.beginGroup(group);
+        const bool exists = !settings.childKeys().isEmpty() || !settings.childGroups().isEmpty();
+        settings.endGroup();
+        return exists;
+    }
+
+    QString valuePath(const QString& name) const {
+        return currentGroup.isEmpty() ? name : currentGroup + u'/' + name;
+    }
+
+    void syncOrRaise() {
+        settings.sync();
+        if (settings.status() != QSettings::NoError) {
+            throw std::runtime_error("Failed to write the settings file " +
+                                     utf8ToAnsi(settings.fileName().toStdString()));
+        }
+    }
+};
+
+TRegistry::TRegistry() : impl_(std::make_unique<Impl>()) {}
+
+TRegistry::~TRegistry() {
+    CloseKey();
+}
+
+bool TRegistry::KeyExists(const std::string& key) const {
+    return impl_->groupExists(groupOf(key));
+}
+
+bool TRegistry::OpenKey(const std::string& key, bool canCreate) {
+    const QString group = groupOf(key);
+    if (!impl_->groupExists(group)) {
+        if (!canCreate) return false;
+        impl_->currentGroup = group;
+        impl_->settings.setValue(impl_->valuePath(EmptyKeyMarker), QString());
+        impl_->syncOrRaise();
+    }
+    impl_->currentKey = key;
+    impl_->currentGroup = group;
+    impl_->keyOpen = true;
+    return true;
+}
+
+std::string TRegistry::ReadString(const std::string& name) const {
+    if (!impl_->keyOpen) throw std::runtime_error("No registry key is open");
+    const QVariant value = impl_->settings.value(impl_->valuePath(fromAnsi(name)));
+    if (!value.isValid()) return {};
+    if (value.typeId() != QMetaType::QString) {
+        throw std::runtime_error("Invalid data type for '" + name + "'");
+    }
+    return utf8ToAnsi(value.toString().toStdString());
+}
+
+void TRegistry::WriteString(const std::string& name, const std::string& value) {
+    if (!impl_->keyOpen) throw std::runtime_error("No registry key is open");
+    impl_->settings.setValue(impl_->valuePath(fromAnsi(name)), fromAnsi(value));
+    impl_->settings.remove(impl_->valuePath(EmptyKeyMarker));
+    impl_->syncOrRaise();
+    if (writeRecorder() != nullptr) writeRecorder()->push_back({impl_->currentKey, name, value});
+}
+
+void TRegistry::CloseKey() {
+    impl_->currentKey.clear();
+    impl_->currentGroup.clear();
+    impl_->keyOpen = false;
+}
+
+void setRegistryWriteRecorderForTesting(std::vector<RegistryWrite>* recorder) {
+    writeRecorder() = recorder;
+}
+
+}  // namespace platform

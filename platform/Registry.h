@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -28,5 +29,15 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
+
+// One value as written to the store.
+struct RegistryWrite {
+    std::string key;
+    std::string name;
+    std::string value;
+};
+
+// Tests also see every write here, in order; nullptr stops the recording.
+void setRegistryWriteRecorderForTesting(std::vector<RegistryWrite>* recorder);
 
 }  // namespace platform

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+
+namespace bench {
+
+// The shape of the large generated installation; the defaults make an office building of
+// 2,000 devices, 10,000 group addresses and 40,000 communication-object references whose
+// archive unpacks to about 120 MB of XML.
+struct InstallationSize {
+    int areas = 2;
+    int linesPerArea = 10;
+    int devicesPerLine = 100;
+    int mainGroups = 5;
+    int middleGroupsPerMain = 8;
+    int addressesPerMiddleGroup = 250;
+    int referencesPerDevice = 20;
+    int applications = 50;
+    int objectsPerApplication = 40;
+    // Parameters make up most of a real application file; they set its size.
+    int parametersPerApplication = 6000;
+    int parametersPerDevice = 40;
+};
+
+inline constexpr const char* LargeProjectId = "P-0B17";
+inline constexpr const char* LargeProjectName = "Bürohaus Rheinhöhe";
+inline constexpr int LargeDatabaseProjectId = 1;
+
+// Writes the installation as an ETS project archive.
+void writeLargeArchive(const std::string& path, const InstallationSize& size);
+// Writes the same installation as an ETS project database.
+void writeLargeDatabase(const std::string& path, const InstallationSize& size);
+
+}  // namespace bench

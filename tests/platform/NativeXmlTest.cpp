@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/NativeXml.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using platform::TNativeXml;
+using platform::TXmlNode;
+
+class NativeXmlTest : public ::testing::Test {
+protected:
+    // Loads bytes written to a file of the test's folder.
+    TXmlNode load(const std::string& bytes) {
+        const std::string path = folder.file("doc.xml");
+        support::writeFile(path, bytes);
+        document.LoadFromFile(path);
+        return document.Root();
+    }
+
+    static std::vector<std::string> ids(const std::vector<TXmlNode>& nodes) {
+        std::vector<std::string> result;
+        for (const TXmlNode& node : nodes) result.push_back(node.ReadAttributeString("id"));
+        return result;
+    }
+
+    support::TempDir folder;
+    TNativeXml document;
+};
+
+TEST_F(NativeXmlTest, RootIsTheFirstTopLevelElementAfterBomDeclarationAndComments) {
+    const TXmlNode root = load(
+        "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<!-- made by ETS -->\r\n"
+        "<?pi data?><KnX CreatedBy=\"ETS5\"><Project /></KnX>\r\n");
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root.Name(), "KnX");
+    EXPECT_EQ(root.ReadAttributeString("createdby"), "ETS5");
+}
+
+TEST_F(NativeXmlTest, ChildrenAreTheElementChildrenOnly) {
+    const TXmlNode root = load(
+        "<r><Connectors>\r\n\r\n  <Send id=\"a\"/>\r\n  <!-- note -->\r\n  <?pi x?>text"
+        "<![CDATA[data]]><Receive "
+        "id=\"b\"><Inner/></Receive>\r\n</Connectors><Empty>\r\n</Empty></r>");
+    const TXmlNode links = root.FindNode("connectors");
+    ASSERT_EQ(links.NodeCount(), 2);
+    EXPECT_EQ(links.Nodes(0).Name(), "Send");
+    EXPECT_EQ(links.Nodes(1).ReadAttributeString("id"), "b");
+    EXPECT_FALSE(links.Nodes(2));
+    EXPECT_FALSE(links.Nodes(-1));
+    EXPECT_EQ(root.FindNode("Empty").NodeCount(), 0);
+    EXPECT_FALSE(root.FindNode("Empty").Nodes(0));
+    EXPECT_EQ(TXmlNode().NodeCount(), 0);
+}
+
+TEST_F(NativeXmlTest, FindNodeSearchesDepthFirstBelowTheNode) {
+    const TXmlNode root = load(
+        "<x id=\"root\"><a id=\"a\"><b><X id=\"deep\"/></b></a><x id=\"second\"><x "
+        "id=\"third\"/></x></x>");
+    EXPECT_EQ(root.FindNode("x").ReadAttributeString("id"), "deep");
+    EXPECT_EQ(root.FindNode("X").ReadAttributeString("id"), "deep");
+    const TXmlNode second = root.Nodes(1);
+    EXPECT_EQ(second.FindNode("x").ReadAttributeString("id"), "third");  // itself not tested
+    EXPECT_FALSE(root.FindNode("a").FindNode("a"));
+    EXPECT_FALSE(root.FindNode("missing"));
+    EXPECT_FALSE(TXmlNode().FindNode("x"));
+}
+
+TEST_F(NativeXmlTest, FindNodesListsOuterBeforeInnerInDocumentOrder) {
+    const TXmlNode root = load(
+        "<r><Line id=\"1\"><Line id=\"2\"/><d><LINE id=\"3\"/></d></Line><Line id=\"4\"/></r>");
+    std::vector<TXmlNode> list = {root};
+    root.FindNodes("line", list);
+    EXPECT_EQ(ids(list), (std::vector<std::string>{"1", "2", "3", "4"}));
+    root.FindNode("d").FindNodes("Line", list);
+    EXPECT_EQ(ids(list), (std::vector<std::string>{"3"}));
+    root.FindNodes("missing", list);
+    EXPECT_TRUE(list.empty());
+}
+
+TEST_F(NativeXmlTest, NodeByAttributeValueFindsTheFirstMatchIgnoringCase) {
+    const TXmlNode root = load(
+        "<r><Project Id=\"p-1\" n=\"1\"/><PROJECT ID=\"P-1\" n=\"2\"/><Project n=\"no id\"/>"
+        "<Project Id=\"\" n=\"empty\"/><group><Project id=\"P-2\" n=\"3\"/></group></r>");
+    EXPECT_EQ(root.NodeByAttributeValue("project", "id", "P-1").ReadAttributeString("n"), "1");
+    EXPECT_EQ(root.NodeByAttributeValue("Project", "Id", "p-2").ReadAttributeString("n"), "3");
+    EXPECT_EQ(root.NodeByAttributeValue("Project", "Id", "").ReadAttributeString("n"), "empty");
+    EXPECT_FALSE(root.NodeByAttributeValue("Project", "Id", "P-3"));
+    EXPECT_FALSE(root.NodeByAttributeValue("Project", "Other", "1"));
+    EXPECT_FALSE(root.NodeByAttributeValue("group", "Id", "P-2"));
+    // A search from an inner node sees that node's subtree alone.
+    EXPECT_FALSE(root.FindNode("group").NodeByAttributeValue("Project", "Id", "P-1"));
+    EXPECT_EQ(root.FindNode("group")
+                  .NodeByAttributeValue("Project", "Id", "P-2")
+                  .ReadAttributeString("n"),
+              "3");
+}
+
+// The lookups by value must give what a plain depth-first search gives, from any node, however
+// often they are asked and in whatever order.
+TEST_F(NativeXmlTest, NodeByAttributeValueAgreesWithThePlainSearch) {
+    std::string xml = "<r>";
+    for (int i = 0; i < 60; ++i) {
+        const std::string id = (i % 3 == 0 ? "O-" : "o-") + std::to_string(i % 17);
+        xml += "<ComObject Id=\"" + id + "\" n=\"" + std::to_string(i) + "\">";
+        if (i % 4 == 0)
+            xml += "<ComObject ID=\"O-" + std::to_string(i % 5) + "\" n=\"in" + std::to_string(i) +
+                   "\"/>";
+        xml += "</ComObject>";
+    }
+    xml += "</r>";
+    const TXmlNode root = load(xml);
+    std::vector<TXmlNode> all;
+    root.FindNodes("ComObject", all);
+    std::vector<TXmlNode> tops = {root, all[0], all[4], all[8]};
+    for (int round = 0; round < 2; ++round) {
+        for (const TXmlNode& top : tops) {
+            std::vector<TXmlNode> below;
+            top.FindNodes("ComObject", below);
+            for (int k = 0; k < 20; ++k) {
+                const std::string value = "O-" + std::to_string(k);
+                std::string expected;
+                for (const TXmlNode& node : below) {
+                    std::string id = node.ReadAttributeString("id");
+                    if (id.size() > 0) id[0] = 'O';
+                    if (id == value) {
+                        expected = node.ReadAttributeString("n");
+                        break;
+                    }
+                }
+                EXPECT_EQ(
+                    top.NodeByAttributeValue("comobject", "iD", value).ReadAttributeString("n"),
+                    expected)
+                    << value << " below " << top.ReadAttributeString("n");
+            }
+        }
+    }
+}
+
+TEST_F(NativeXmlTest, AttributeTextResolvesReferencesToUtf8) {
+    const TXmlNode root = load(
+        "<r Name=\"a &amp; b &lt;c&gt; &quot;q&quot; &apos;s&apos; &#233;&#xE9; &#x3b1;\" "
+        "Tab=\"x\ty\" Blank=\"\" Raw=\"K\xC3\xBC\x63he\"/>");
+    EXPECT_EQ(root.ReadAttributeString("name"), "a & b <c> \"q\" 's' \xC3\xA9\xC3\xA9 \xCE\xB1");
+    EXPECT_EQ(root.ReadAttributeString("Tab"), "x\ty");
+    EXPECT_EQ(root.ReadAttributeString("Raw"), "K\xC3\xBC\x63he");
+    EXPECT_EQ(root.ReadAttributeString("Blank"), "");
+    EXPECT_EQ(root.ReadAttributeString("Missing"), "");
+}
+
+TEST_F(NativeXmlTest, AttributeNumberIsAWholeDecimalNumberOrZero) {
+    const struct {
+        const char* text;
+        int number;
+    } cases[] = {{"42", 42},
+                 {"-7", -7},
+                 {"+5", 5},
+                 {"0", 0},
+                 {"63488", 63488},
+                 {"", 0},
+                 {"12a", 0},
+                 {"1.5", 0},
+                 {" 5", 0},
+                 {"0x10", 0},
+                 {"2147483647", 2147483647},
+                 {"2147483648", 0},
+                 {"-", 0},
+                 {"-2147483648", -2147483647 - 1}};
+    std::string xml = "<r>";
+    for (const auto& c : cases) xml += "<v RangeStart=\"" + std::string(c.text) + "\"/>";
+    xml += "<v/></r>";
+    const TXmlNode root = load(xml);
+    for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
+        EXPECT_EQ(root.Nodes(i).ReadAttributeInteger("rangestart"), cases[i].number)
+            << "'" << cases[i].text << "'";
+    }
+    EXPECT_EQ(root.Nodes(static_cast<int>(std::size(cases))).ReadAttributeInteger("RangeStart"), 0);
+}
+
+TEST_F(NativeXmlTest, AFileThatCannotBeOpenedOrParsedRaises) {
+    EXPECT_THROW(document.LoadFromFile(folder.file("missing.xml")), std::runtime_error);
+    for (const char* broken : {"<a><b></a>", "<a attr=\"x></a>", "<a>"}) {
+        support::writeFile(folder.file("broken.xml"), broken);
+        TNativeXml fresh;
+        EXPECT_THROW(fresh.LoadFromFile(folder.file("broken.xml")), std::runtime_error) << broken;
+    }
+}
+
+TEST_F(NativeXmlTest, AFileWithoutElementsLoadsWithoutRoot) {
+    for (const char* bytes : {"", "\xEF\xBB\xBF", "<?xml version=\"1.0\"?>\r\n<!-- none -->"}) {
+        EXPECT_FALSE(load(bytes)) << bytes;
+    }
+}
+
+TEST_F(NativeXmlTest, LoadingAgainReplacesTheDocumentAndItsLookups) {
+    TXmlNode root = load("<r><Manufacturer Id=\"M-1\" Name=\"First\"/></r>");
+    EXPECT_EQ(root.NodeByAttributeValue("Manufacturer", "Id", "M-1").ReadAttributeString("Name"),
+              "First");
+    root = load("<r><Manufacturer Id=\"M-1\" Name=\"Second\"/></r>");
+    EXPECT_EQ(root.NodeByAttributeValue("Manufacturer", "Id", "M-1").ReadAttributeString("Name"),
+              "Second");
+}
+
+}  // namespace

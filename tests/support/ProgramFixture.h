@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QApplication>
+#include <functional>
+#include <string>
+
+#include "tests/support/EngineFixture.h"
+
+namespace support {
+
+// The test program's one QApplication, made on first use (offscreen under ctest).
+QApplication& guiApplication();
+
+// Calls answer with the modal window that the event loop shows next; answer must close it.
+void answerNextModal(std::function<void(QWidget*)> answer);
+
+// The program as it starts up: EngineFixture's program folder, settings store and recorded
+// message boxes, with the fixture's own TDM replaced by the program block's DM, frmMain,
+// frmSettings and AboutBox. A test may change the settings before startProgram.
+class ProgramFixture : public EngineFixture {
+protected:
+    ProgramFixture();
+    ~ProgramFixture() override;
+
+    void startProgram();
+    // Replaces the program folder's library of code by a file that cannot be loaded.
+    void breakLanguageLibrary(const std::string& code);
+
+    static void writeSetting(const std::string& name, const std::string& value);
+    // The stored value; "<none>" when the settings key has no such value.
+    static std::string storedSetting(const std::string& name);
+};
+
+}  // namespace support

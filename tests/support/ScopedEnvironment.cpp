@@ -1,0 +1,29 @@
+#include "tests/support/ScopedEnvironment.h"
+
+#include <cstdlib>
+
+namespace support {
+namespace {
+
+void put(const std::string& name, const std::optional<std::string>& value) {
+    if (value) {
+        setenv(name.c_str(), value->c_str(), 1);
+    } else {
+        unsetenv(name.c_str());
+    }
+}
+
+}  // namespace
+
+ScopedEnvironment::ScopedEnvironment(const std::string& name,
+                                     const std::optional<std::string>& value)
+    : name_(name) {
+    if (const char* previous = std::getenv(name.c_str())) previous_ = previous;
+    put(name_, value);
+}
+
+ScopedEnvironment::~ScopedEnvironment() {
+    put(name_, previous_);
+}
+
+}  // namespace support

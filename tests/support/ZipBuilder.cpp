@@ -1,0 +1,68 @@
+#include "tests/support/ZipBuilder.h"
+
+#include <zip.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <stdexcept>
+
+namespace support {
+
+namespace {
+
+std::runtime_error zipError(zip_t* archive, const std::string& what) {
+    return std::runtime_error(what + ": " + zip_strerror(archive));
+}
+
+void addMember(zip_t* archive, const std::string& name, const std::string& bytes) {
+    if (!name.empty() && name.back() == '/') {
+        if (zip_dir_add(archive, name.c_str(), ZIP_FL_ENC_UTF_8) < 0)
+            throw zipError(archive, "cannot add folder " + name);
+        return;
+    }
+    // libzip reads the source when the archive is closed, so it gets its own copy.
+    void* copy = bytes.empty() ? nullptr : std::malloc(bytes.size());
+    if (copy != nullptr) std::memcpy(copy, bytes.data(), bytes.size());
+    zip_source_t* source = zip_source_buffer(archive, copy, bytes.size(), 1);
+    if (source == nullptr) {
+        std::free(copy);
+        throw zipError(archive, "cannot buffer " + name);
+    }
+    if (zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
+        zip_source_free(source);
+        throw zipError(archive, "cannot add " + name);
+    }
+}
+
+// libzip writes no file for an archive without members; an empty archive is just its
+// end-of-central-directory record.
+void writeEmptyZip(const std::string& zipPath) {
+    const char record[22] = {'P', 'K', 5, 6};
+    std::ofstream out(zipPath, std::ios::binary | std::ios::trunc);
+    out.write(record, sizeof record);
+    if (!out) throw std::runtime_error("cannot write " + zipPath);
+}
+
+}  // namespace
+
+void writeZip(const std::string& zipPath,
+              const std::vector<std::pair<std::string, std::string>>& members) {
+    if (members.empty()) return writeEmptyZip(zipPath);
+    int error = 0;
+    zip_t* archive = zip_open(zipPath.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (archive == nullptr) throw std::runtime_error("cannot create " + zipPath);
+    try {
+        for (const auto& [name, bytes] : members) addMember(archive, name, bytes);
+    } catch (...) {
+        zip_discard(archive);
+        throw;
+    }
+    if (zip_close(archive) < 0) {
+        const std::string message = zip_strerror(archive);
+        zip_discard(archive);
+        throw std::runtime_error("cannot write " + zipPath + ": " + message);
+    }
+}
+
+}  // namespace support

@@ -1,0 +1,36 @@
+#include "ui/Melvarin.h"
+
+#include <QApplication>
+#include <QIcon>
+
+#include "engine/UnitDM.h"
+#include "ui/About.h"
+#include "ui/Application.h"
+#include "ui/UnitfrmMain.h"
+#include "ui/UnitfrmSettings.h"
+
+void CreateApplicationObjects() {
+    initResources();
+    QGuiApplication::setApplicationDisplayName("Melvarin");
+    QGuiApplication::setWindowIcon(QIcon(":/icon/Melvarin.png"));
+    DM = new TDM();
+    frmMain = new TfrmMain();
+    frmSettings = new TfrmSettings(frmMain);
+    AboutBox = new TAboutBox(frmMain);
+}
+
+int RunApplication() {
+    frmMain->show();
+    return QApplication::exec();
+}
+
+void DestroyApplicationObjects() {
+    delete AboutBox;
+    AboutBox = nullptr;
+    delete frmSettings;
+    frmSettings = nullptr;
+    delete frmMain;
+    frmMain = nullptr;
+    delete DM;
+    DM = nullptr;
+}

@@ -1,0 +1,120 @@
+#include "ui/QtSeams.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QStringList>
+#include <algorithm>
+#include <filesystem>
+
+#include "platform/Cp1252.h"
+#include "platform/FileDialog.h"
+#include "platform/MessageBox.h"
+#include "ui/Application.h"
+
+namespace {
+
+QString fromAnsiPath(const std::string& path) {
+    return QFile::decodeName(QByteArray::fromStdString(platform::nativePath(path).string()));
+}
+
+std::string toAnsiPath(const QString& path) {
+    return platform::ansiPath(std::filesystem::path(QFile::encodeName(path).toStdString()));
+}
+
+platform::MessageAnswer showQtMessageBox(const platform::MessageBoxRequest& request) {
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    switch (request.icon) {
+        case platform::MessageIcon::None:
+            break;
+        case platform::MessageIcon::Error:
+            icon = QMessageBox::Critical;
+            break;
+        case platform::MessageIcon::Information:
+            icon = QMessageBox::Information;
+            break;
+        case platform::MessageIcon::Question:
+            icon = QMessageBox::Question;
+            break;
+    }
+    const QMessageBox::StandardButtons buttons = request.buttons == platform::MessageButtons::Ok
+                                                     ? QMessageBox::Ok
+                                                     : QMessageBox::Yes | QMessageBox::No;
+    const QString caption = request.caption.empty() ? QGuiApplication::applicationDisplayName()
+                                                    : uiText(request.caption);
+    QMessageBox box(icon, caption, uiText(request.text), buttons, QApplication::activeWindow());
+    // Texts carry file names and engine messages; none of them is markup.
+    box.setTextFormat(Qt::PlainText);
+    switch (box.exec()) {
+        case QMessageBox::Ok:
+            return platform::MessageAnswer::Ok;
+        case QMessageBox::Yes:
+            return platform::MessageAnswer::Yes;
+        case QMessageBox::No:
+            return platform::MessageAnswer::No;
+        default:
+            return platform::MessageAnswer::Closed;
+    }
+}
+
+// "description|pattern|..." as Qt's "description (pattern)" filters, blanks between patterns.
+QStringList qtNameFilters(const std::string& filter) {
+    const QStringList parts = uiText(filter).split('|');
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1].trimmed();
+        filters << parts[i].trimmed() + " (" + patterns.replace(';', ' ') + ")";
+    }
+    return filters;
+}
+
+bool executeQtFileDialog(platform::TOpenDialog& dialog) {
+    using platform::TOpenOption;
+    QFileDialog box(QApplication::activeWindow());
+    // Qt's own dialog everywhere, so filters and checks behave alike on every desktop.
+    box.setOption(QFileDialog::DontUseNativeDialog);
+    // The list shows the descriptions alone, as the filter text gives them.
+    box.setOption(QFileDialog::HideNameFilterDetails);
+    const QStringList filters = qtNameFilters(dialog.Filter);
+    if (!filters.isEmpty()) {
+        box.setNameFilters(filters);
+        const int index = std::clamp(dialog.FilterIndex, 1, static_cast<int>(filters.size()));
+        box.selectNameFilter(filters[index - 1]);
+    }
+    box.setDirectory(dialog.InitialDir.empty() ? QDir::currentPath()
+                                               : fromAnsiPath(dialog.InitialDir));
+    if (!dialog.FileName.empty()) box.selectFile(fromAnsiPath(dialog.FileName));
+    box.setFileMode(dialog.Options.contains(TOpenOption::ofFileMustExist)
+                        ? QFileDialog::ExistingFile
+                        : QFileDialog::AnyFile);
+    if (dialog.Options.contains(TOpenOption::ofOverwritePrompt)) {
+        // The program asks about an existing file itself; a second question would repeat it.
+        box.setAcceptMode(QFileDialog::AcceptSave);
+        box.setOption(QFileDialog::DontConfirmOverwrite);
+    }
+    while (box.exec() == QDialog::Accepted) {
+        const QString chosen = QFileInfo(box.selectedFiles().value(0)).absoluteFilePath();
+        if (dialog.Options.contains(TOpenOption::ofPathMustExist) &&
+            !QFileInfo(chosen).dir().exists()) {
+            QMessageBox::warning(&box, box.windowTitle(),
+                                 "The folder does not exist:\n" + QFileInfo(chosen).path());
+            continue;
+        }
+        dialog.FileName = toAnsiPath(chosen);
+        if (!filters.isEmpty()) {
+            dialog.FilterIndex = static_cast<int>(filters.indexOf(box.selectedNameFilter())) + 1;
+        }
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void wireSeamsToQt() {
+    platform::setMessageBoxHandler(showQtMessageBox);
+    platform::setFileDialogHandler(executeQtFileDialog);
+}

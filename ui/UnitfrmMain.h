@@ -1,0 +1,107 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <map>
+#include <string>
+
+#include "ui_UnitfrmMain.h"
+
+class QCloseEvent;
+class QLabel;
+class QMouseEvent;
+
+// The borderless main window, painted by its background picture: two image buttons (open a
+// source, create the export file), the project list, the status line, the link to the last
+// export file, the close picture, the title strip that drags the window and the hot area over
+// the logo that opens the About box. The components are the fields of Ui::TfrmMain.
+class TfrmMain : public QWidget, public Ui::TfrmMain {
+    Q_OBJECT
+
+public:
+    // Builds the window from its form, hidden, and runs FormCreate.
+    explicit TfrmMain(QWidget* parent = nullptr);
+    ~TfrmMain() override;
+
+    // True once a project has been chosen; while False the export image button does nothing.
+    bool ExportEnabled = false;
+
+    void FormCreate();
+    void TranslateForm();
+    // Shows text (8-bit) in the status line at once; an empty text hides the line.
+    void SetMessage(const std::string& text);
+    void EnableDisableExportButton();
+    // "OpenDB" or "ExportDB"; any other name does nothing.
+    void MouseDownOnButton(const std::string& ButtonName);
+    void MouseUPOnButton(const std::string& ButtonName);
+
+    void imgbtnOpenETSDBMouseDown();
+    void imgbtnOpenETSDBClick();
+    void imgbtnOpenETSDBMouseUp();
+    void lblOpenETSDBMouseDown();
+    void lblOpenETSDBClick();
+    void lblOpenETSDBMouseUp();
+    void imgbtnExportDBMouseDown();
+    void imgbtnExportDBMouseUp();
+    void lblExportDBMouseDown();
+    void lblExportDBMouseUp();
+    void cmdOpenEstDBClick();
+    void cmdExportDBClick();
+    void cboProjectsClick();
+    void lblOpenFileClick();
+    void Image1DblClick();
+    void imgCloseClick();
+    void lblToDragFormMouseDown();
+    void lblToDragFormMouseEnter();
+    void lblToDragFormMouseLeave();
+    // Esc (character 27) closes the window; every other key passes on.
+    void FormKeyPress(char Key);
+    void FormClose();
+
+    // The open action and the project listing.
+    void OpenDatabase();
+    bool PopulateProgetti();
+    // The export action.
+    void ExportDB();
+
+signals:
+    // An image button's release handling ran: "OpenDB" or "ExportDB", just before its action.
+    void ButtonAction(const QString& ButtonName);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // The handlers bound to one picture or label, as its mouse events reach it.
+    struct MouseBindings {
+        void (TfrmMain::*MouseDown)() = nullptr;
+        void (TfrmMain::*Click)() = nullptr;
+        void (TfrmMain::*MouseUp)() = nullptr;
+        void (TfrmMain::*DblClick)() = nullptr;
+    };
+    // One image button: its faces, its caption and whether it shows its pressed look.
+    struct ImageButton {
+        QLabel* Face;
+        QLabel* PressedFace;
+        QLabel* Caption;
+        bool Pressed = false;
+    };
+
+    bool handleMouse(QLabel* element, QMouseEvent* event);
+    QLabel* elementAt(const QPointF& globalPosition) const;
+    bool belongsToWindow(QObject* object) const;
+    ImageButton* imageButton(const std::string& ButtonName);
+    static void showPressedLook(ImageButton& button, bool pressed);
+    void run(void (TfrmMain::*handler)());
+
+    std::map<QLabel*, MouseBindings> mouseBindings_;
+    ImageButton openButton_;
+    ImageButton exportButton_;
+    bool awaitingRelease_ = false;  // a press on one of the elements waits for its release
+    QLabel* captured_ = nullptr;    // the element a left press captured the mouse for
+    bool clickPending_ = false;     // its release over it is a click
+};
+
+// The main window, made by the program after DM.
+extern TfrmMain* frmMain;
