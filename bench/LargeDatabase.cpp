@@ -82,7 +82,7 @@ void writeDevices(support::DeltaDatabaseBuilder& db, const InstallationSize& siz
                     if (hasListeningGroup(reference)) {
                         const int listening = listeningGroup(size, device, reference);
                         db.link(listening, deviceObject);
-                        subgroups += " " + groupAddressText(size, listening);
+                        subgroups.append(" ").append(groupAddressText(size, listening));
                     }
                     db.deviceObject(
                         {.id = deviceObject,

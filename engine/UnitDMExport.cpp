@@ -38,7 +38,9 @@ const char* const CommObjectsSQLite =
     "OBJECT_NAME, `FUNCTION`, PRIORITY, OBJECT_READ, OBJECT_WRITE, LENGTH_IN_BIT, "
     "OBJECT_SUBGROUPS_TEXT)  VALUES( %s );";
 
-std::string commentMarker(bool sqliteDialect) { return sqliteDialect ? "--" : "#"; }
+std::string commentMarker(bool sqliteDialect) {
+    return sqliteDialect ? "--" : "#";
+}
 
 // The values go in as they are: a "%" among them is no format directive.
 std::string fillTemplate(const std::string& statement, const std::string& values) {
@@ -46,10 +48,14 @@ std::string fillTemplate(const std::string& statement, const std::string& values
     return statement.substr(0, at) + values + statement.substr(at + 2);
 }
 
-std::string v(const std::string& text) { return QuoteSQLValue(text, false, true); }
+std::string v(const std::string& text) {
+    return QuoteSQLValue(text, false, true);
+}
 
 // A name: its line breaks become one blank, and it is trimmed.
-std::string n(const std::string& text) { return ReplaceString(text, "\r\n", " "); }
+std::string n(const std::string& text) {
+    return ReplaceString(text, "\r\n", " ");
+}
 
 std::string twoDigits(int value) {
     char text[16];
@@ -124,13 +130,13 @@ bool TDM::AppendEIBGroups(platform::TDataSet* groups, bool sqliteDialect) {
             const std::string main = groups->FieldAsString("maingroup_address");
             const std::string middle = groups->FieldAsString("middlegroup_address");
             const std::string sub = groups->FieldAsString("subgroup_address");
-            const std::string values =
-                v(groups->FieldAsString("id_ets_eibgroup")) + ", " + v(main) + ", " + v(middle) +
-                ", " + v(sub) + ", " + v(main + "/" + middle + "/" + sub) + ", " +
-                v(n(groups->FieldAsString("ets_name"))) + ", " +
-                v(groups->FieldAsString("object_read")) + "," +
-                v(groups->FieldAsString("object_write")) + "," +
-                v(groups->FieldAsString("length_in_bit"));
+            const std::string values = v(groups->FieldAsString("id_ets_eibgroup")) + ", " +
+                                       v(main) + ", " + v(middle) + ", " + v(sub) + ", " +
+                                       v(main + "/" + middle + "/" + sub) + ", " +
+                                       v(n(groups->FieldAsString("ets_name"))) + ", " +
+                                       v(groups->FieldAsString("object_read")) + "," +
+                                       v(groups->FieldAsString("object_write")) + "," +
+                                       v(groups->FieldAsString("length_in_bit"));
             writer.WriteLine(fillTemplate(statement, values));
         }
         return true;
@@ -149,16 +155,16 @@ bool TDM::AppendCommunicationObjects(platform::TDataSet* objects, bool sqliteDia
             } else {
                 subgroups = objects->FieldAsString("object_subgroups_text");
             }
-            const std::string values =
-                v(objects->FieldAsString("id_ets_commobject")) + "," +
-                v(objects->FieldAsString("id_ets_device")) + "," +
-                v(objects->FieldAsString("OBJECT_NUMBER")) + "," +
-                v(n(objects->FieldAsString("OBJECT_NAME"))) + "," +
-                v(objects->FieldAsString("OBJECT_FUNCTION")) + "," +
-                v(objects->FieldAsString("OBJECT_PRIORITY")) + "," +
-                v(objects->FieldAsString("object_read")) + "," +
-                v(objects->FieldAsString("object_write")) + "," +
-                v(objects->FieldAsString("length_in_bit")) + "," + v(subgroups);
+            const std::string values = v(objects->FieldAsString("id_ets_commobject")) + "," +
+                                       v(objects->FieldAsString("id_ets_device")) + "," +
+                                       v(objects->FieldAsString("OBJECT_NUMBER")) + "," +
+                                       v(n(objects->FieldAsString("OBJECT_NAME"))) + "," +
+                                       v(objects->FieldAsString("OBJECT_FUNCTION")) + "," +
+                                       v(objects->FieldAsString("OBJECT_PRIORITY")) + "," +
+                                       v(objects->FieldAsString("object_read")) + "," +
+                                       v(objects->FieldAsString("object_write")) + "," +
+                                       v(objects->FieldAsString("length_in_bit")) + "," +
+                                       v(subgroups);
             writer.WriteLine(fillTemplate(statement, values));
         }
         return true;

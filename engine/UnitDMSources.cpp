@@ -22,6 +22,11 @@ constexpr char CtrlZ = '\x1A';
 // never become the projects folder, which an export deletes.
 constexpr const char* FallbackArchiveName = "knxproj";
 
+// Named strings rather than literals: GCC 12 at -O3 misreads a short literal assigned to a
+// member string as an overlapping copy (-Wrestrict).
+const std::string DatabaseDBType = "1";
+const std::string ArchiveDBType = "2";
+
 std::string fileNamePart(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -171,10 +176,10 @@ bool unpackArchive(TDM& dm, std::string& message) {
 
 std::uint8_t TDM::CheckDBversion(const std::string& fileName, std::string& message) {
     if (lowerCase(extensionPart(fileName)) == ".knxproj") {
-        LastDBType = "2";
+        LastDBType = ArchiveDBType;
         return DBKindKnxProj;
     }
-    LastDBType = "1";
+    LastDBType = DatabaseDBType;
     try {
         platform::SharedReadFile file(fileName);
         return BannerScanner(file).scan();

@@ -79,7 +79,8 @@ std::string GetFileVersionString(std::uint8_t kind) {
 
 void VersionInfoInitialization(const std::string& programFile) {
     VersionInfoLoaded = false;
-    VersionInfoFileName = programFile.substr(0, 260);
+    // Kept whole: a Linux path may be longer than the 260 characters of a Windows one.
+    VersionInfoFileName = programFile;
     VersionInfoSize = platform::getFileVersionInfoSize(VersionInfoFileName);
     VersionInfoBuffer.assign(VersionInfoSize, 0);
     VersionInfoLoaded =

@@ -1,12 +1,16 @@
 #include "platform/NativeXml.h"
 
 #include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
 #include <map>
 #include <pugixml.hpp>
 #include <stdexcept>
 #include <tuple>
 #include <unordered_map>
 
+#include "platform/Cp1252.h"
 #include "platform/SharedReadFile.h"
 
 namespace platform {
@@ -63,9 +67,34 @@ pugi::xml_attribute findAttribute(const pugi::xml_node& element, const std::stri
 // tabs and line breaks as the names and function texts of the archive hold them.
 constexpr unsigned ParseOptions = pugi::parse_cdata | pugi::parse_escapes;
 
+// One buffer for the whole file. Its size is only the first guess: a file that grows while it
+// is read is read to its end.
+std::unique_ptr<char[]> readWholeFile(const std::string& path, std::size_t& size) {
+    SharedReadFile file(path);
+    std::error_code unknown;
+    const std::uintmax_t expected = std::filesystem::file_size(nativePath(path), unknown);
+    // One byte more, so that the read that finds the end needs no larger buffer.
+    std::size_t capacity = unknown ? 65536 : static_cast<std::size_t>(expected) + 1;
+    auto text = std::make_unique_for_overwrite<char[]>(capacity);
+    size = 0;
+    for (;;) {
+        if (size == capacity) {
+            capacity *= 2;
+            auto larger = std::make_unique_for_overwrite<char[]>(capacity);
+            std::memcpy(larger.get(), text.get(), size);
+            text = std::move(larger);
+        }
+        const std::size_t got = file.read(text.get() + size, capacity - size);
+        if (got == 0) return text;
+        size += got;
+    }
+}
+
 }  // namespace
 
 struct TNativeXml::Impl {
+    // Parsed in place: the document's names and values point into text.
+    std::unique_ptr<char[]> text;
     pugi::xml_document document;
 
     // Per subtree root, element name and attribute name (both lower case): lower-cased value to
@@ -171,18 +200,13 @@ TNativeXml::TNativeXml() : impl_(std::make_unique<Impl>()) {}
 TNativeXml::~TNativeXml() = default;
 
 void TNativeXml::LoadFromFile(const std::string& path) {
-    std::string bytes;
-    {
-        SharedReadFile file(path);
-        char buffer[65536];
-        for (std::size_t got = file.read(buffer, sizeof buffer); got > 0;
-             got = file.read(buffer, sizeof buffer)) {
-            bytes.append(buffer, got);
-        }
-    }
+    std::size_t size = 0;
+    std::unique_ptr<char[]> text = readWholeFile(path, size);
     impl_->attributeIndexes.clear();
-    const pugi::xml_parse_result result =
-        impl_->document.load_buffer(bytes.data(), bytes.size(), ParseOptions, pugi::encoding_auto);
+    impl_->document.reset();
+    impl_->text = std::move(text);
+    const pugi::xml_parse_result result = impl_->document.load_buffer_inplace(
+        impl_->text.get(), size, ParseOptions, pugi::encoding_auto);
     // A file without any element is a document without a root, not a broken file.
     if (!result && result.status != pugi::status_no_document_element) {
         throw std::runtime_error("Error in XML file \"" + path + "\" at byte " +

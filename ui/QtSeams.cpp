@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QList>
 #include <QMessageBox>
 #include <QStringList>
 #include <algorithm>
@@ -60,13 +61,19 @@ platform::MessageAnswer showQtMessageBox(const platform::MessageBoxRequest& requ
     }
 }
 
-// "description|pattern|..." as Qt's "description (pattern)" filters, blanks between patterns.
-QStringList qtNameFilters(const std::string& filter) {
+// One entry of a "description|pattern|..." filter text.
+struct NameFilter {
+    QString description;
+    QString qtFilter;  // "description (pattern pattern)", as Qt takes it
+};
+
+QList<NameFilter> nameFilters(const std::string& filter) {
     const QStringList parts = uiText(filter).split('|');
-    QStringList filters;
+    QList<NameFilter> filters;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        const QString description = parts[i].trimmed();
         QString patterns = parts[i + 1].trimmed();
-        filters << parts[i].trimmed() + " (" + patterns.replace(';', ' ') + ")";
+        filters.append({description, description + " (" + patterns.replace(';', ' ') + ")"});
     }
     return filters;
 }
@@ -78,11 +85,13 @@ bool executeQtFileDialog(platform::TOpenDialog& dialog) {
     box.setOption(QFileDialog::DontUseNativeDialog);
     // The list shows the descriptions alone, as the filter text gives them.
     box.setOption(QFileDialog::HideNameFilterDetails);
-    const QStringList filters = qtNameFilters(dialog.Filter);
+    const QList<NameFilter> filters = nameFilters(dialog.Filter);
     if (!filters.isEmpty()) {
-        box.setNameFilters(filters);
+        QStringList qtFilters;
+        for (const NameFilter& filter : filters) qtFilters << filter.qtFilter;
+        box.setNameFilters(qtFilters);
         const int index = std::clamp(dialog.FilterIndex, 1, static_cast<int>(filters.size()));
-        box.selectNameFilter(filters[index - 1]);
+        box.selectNameFilter(filters[index - 1].qtFilter);
     }
     box.setDirectory(dialog.InitialDir.empty() ? QDir::currentPath()
                                                : fromAnsiPath(dialog.InitialDir));
@@ -104,8 +113,12 @@ bool executeQtFileDialog(platform::TOpenDialog& dialog) {
             continue;
         }
         dialog.FileName = toAnsiPath(chosen);
-        if (!filters.isEmpty()) {
-            dialog.FilterIndex = static_cast<int>(filters.indexOf(box.selectedNameFilter())) + 1;
+        // The dialog names the chosen filter by its description alone.
+        for (qsizetype i = 0; i < filters.size(); ++i) {
+            if (filters[i].description == box.selectedNameFilter()) {
+                dialog.FilterIndex = static_cast<int>(i) + 1;
+                break;
+            }
         }
         return true;
     }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/UnitDM.h"
+#include "engine/UnitUtilities.h"
 #include "platform/ClientDataSet.h"
 #include "platform/NativeXml.h"
 #include "platform/ZipExtractor.h"
@@ -56,6 +57,27 @@ std::string device(const std::string& address, const std::string& productRefId,
 
 std::string oneLine(const std::string& devices) {
     return element("Area", {{"Address", "1"}}, element("Line", {{"Address", "1"}}, devices));
+}
+
+TEST(SplitStringTest, AppendsThePiecesOfTheTrimmedText) {
+    const struct {
+        const char* text;
+        TArrayOfString before;
+        TArrayOfString after;
+    } cases[] = {
+        {"M-0001_H-0002", {}, {"M-0001", "H-0002"}},
+        {"M-0001_H-0002", {"x"}, {"x", "M-0001", "H-0002"}},
+        {"", {}, {""}},
+        {"a__b_", {}, {"a", "", "b", ""}},
+        {"  a_b  ", {}, {"a", "b"}},
+        {" a _ b ", {}, {"a ", " b"}},
+        {"\t\r\nM-0083\n", {}, {"M-0083"}},
+    };
+    for (const auto& c : cases) {
+        TArrayOfString pieces = c.before;
+        SplitString(c.text, '_', pieces);
+        EXPECT_EQ(pieces, c.after) << "'" << c.text << "'";
+    }
 }
 
 class UnitDMArchiveTest : public support::EngineFixture {

@@ -95,6 +95,7 @@ const std::vector<Group> DemoGroups = {
     {0, 1, 2, "Wohnzimmer Helligkeit"},
     {0, 2, 1, "Küche Deckenlicht Status"},
     {0, 2, 2, "Eßzimmer Pendelleuchte Status"},
+    {0, 3, 1, "Sauna Licht (noch nicht verbunden)"},
     {1, 0, 1, "Terrasse Markise Auf/Ab"},
     {1, 0, 2, "Schlafzimmer Rollladen Auf/Ab"},
     {1, 1, 1, "Terrasse Markise Stopp"},
@@ -103,21 +104,20 @@ const std::vector<Group> DemoGroups = {
     {2, 0, 1, "Fußbodenheizung Wohnzimmer Stellwert"},
     {2, 1, 1, "Wohnzimmer Ist-Temperatur"},
     {2, 2, 1, "Heizung Störung"},
-    {2, 3, 1, "Sauna (noch nicht verbunden)"},
 };
 
 const std::vector<Device> DemoDevices = {
     {1, 1, "Schaltaktor Küche & Eßzimmer", 0, true, {{0, {0, 4}}, {1, {7}}, {2, {1, 4}}, {3, {8}}}},
     {1, 2, "Dimmaktor Wohnzimmer", 1, true, {{0, {5}}, {1, {5}}, {2, {6}}}},
-    {1, 3, "Jalousieaktor Terrasse/Entrée", 2, true, {{0, {9}}, {1, {11}}, {2, {13}}}},
-    {1, 4, "Heizungsaktor Fußbodenheizung", 3, false, {{0, {14}}, {1, {15}}, {2, {16}}}},
+    {1, 3, "Jalousieaktor Terrasse/Entrée", 2, true, {{0, {10}}, {1, {12}}, {2, {14}}}},
+    {1, 4, "Heizungsaktor Fußbodenheizung", 3, false, {{0, {15}}, {1, {16}}, {2, {17}}}},
     {2,
      1,
      "Schaltaktor Schlafzimmer/Chambre d'amis",
      0,
      true,
      {{0, {2, 4}}, {1, {}, false}, {2, {3, 4}}, {3, {}}}},
-    {2, 2, "Jalousieaktor Schlafzimmer", 2, true, {{0, {10}}, {1, {12}}}},
+    {2, 2, "Jalousieaktor Schlafzimmer", 2, true, {{0, {11}}, {1, {13}}}},
 };
 
 const char* const LineNames[] = {"", "Erdgeschoß", "Obergeschoß"};

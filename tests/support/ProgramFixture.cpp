@@ -5,6 +5,8 @@
 
 #include "engine/UnitConstants.h"
 #include "engine/UnitUtilities.h"
+#include "engine/VersionInfo.h"
+#include "platform/Environment.h"
 #include "platform/Registry.h"
 #include "ui/Melvarin.h"
 
@@ -29,14 +31,24 @@ void answerNextModal(std::function<void(QWidget*)> answer) {
     });
 }
 
-ProgramFixture::ProgramFixture() { guiApplication(); }
+ProgramFixture::ProgramFixture() {
+    guiApplication();
+}
 
-ProgramFixture::~ProgramFixture() { DestroyApplicationObjects(); }
+ProgramFixture::~ProgramFixture() {
+    stopProgram();
+}
 
 void ProgramFixture::startProgram() {
     DM = nullptr;
     dm_.reset();
+    VersionInfoInitialization(platform::programFilePath());
     CreateApplicationObjects();
+}
+
+void ProgramFixture::stopProgram() {
+    DestroyApplicationObjects();
+    VersionInfoFinalization();
 }
 
 void ProgramFixture::breakLanguageLibrary(const std::string& code) {

@@ -16,13 +16,16 @@ void answerNextModal(std::function<void(QWidget*)> answer);
 
 // The program as it starts up: EngineFixture's program folder, settings store and recorded
 // message boxes, with the fixture's own TDM replaced by the program block's DM, frmMain,
-// frmSettings and AboutBox. A test may change the settings before startProgram.
+// frmSettings and AboutBox, and the version block of the test program loaded. A test may
+// change the settings before startProgram.
 class ProgramFixture : public EngineFixture {
 protected:
     ProgramFixture();
     ~ProgramFixture() override;
 
     void startProgram();
+    // Frees what startProgram made; the settings and the program folder stay.
+    void stopProgram();
     // Replaces the program folder's library of code by a file that cannot be loaded.
     void breakLanguageLibrary(const std::string& code);
 

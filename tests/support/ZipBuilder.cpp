@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <stdexcept>
 
@@ -29,10 +30,16 @@ void addMember(zip_t* archive, const std::string& name, const std::string& bytes
         std::free(copy);
         throw zipError(archive, "cannot buffer " + name);
     }
-    if (zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
+    const zip_int64_t index =
+        zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+    if (index < 0) {
         zip_source_free(source);
         throw zipError(archive, "cannot add " + name);
     }
+    // A fixed time stamp, so the same members always make the same archive bytes.
+    constexpr time_t fixedTime = 1767225600;  // 2026-01-01 00:00 UTC
+    if (zip_file_set_mtime(archive, static_cast<zip_uint64_t>(index), fixedTime, 0) < 0)
+        throw zipError(archive, "cannot stamp " + name);
 }
 
 // libzip writes no file for an archive without members; an empty archive is just its

@@ -4,6 +4,7 @@
 
 #include "engine/UnitDM.h"
 #include "engine/UnitLocalizer.h"
+#include "engine/VersionInfo.h"
 #include "tests/support/ProgramFixture.h"
 #include "ui/About.h"
 #include "ui/Application.h"
@@ -46,7 +47,8 @@ TEST_F(MelvarinTest, MakesTheObjectsHiddenWithTheTextsOfTheLanguageLibrary) {
     EXPECT_TRUE(frmMain->lblMessages->isHidden());
     EXPECT_EQ(frmMain->radDBType->ItemIndex(), 1);
 
-    EXPECT_EQ(AboutBox->ProductName->text(), text(118) + " : " + uiText(GetVersionInfoString("ProductName")));
+    EXPECT_EQ(AboutBox->ProductName->text(),
+              text(118) + " : " + uiText(GetVersionInfoString("ProductName")));
     EXPECT_EQ(AboutBox->rgLanguage->title(), text(121));
     EXPECT_EQ(AboutBox->rgLanguage->ItemIndex(), 2);
 
@@ -71,9 +73,8 @@ TEST_F(MelvarinTest, FrenchSettingSwitchesToEnglishAfterTheMainWindowWasTranslat
     ASSERT_NE(french, text(100));
     EXPECT_EQ(frmMain->lblOpenETSDB->text(), french);
 
-    support::answerNextModal([](QWidget* box) {
-        box->findChild<QPushButton*>("OKButton")->click();
-    });
+    support::answerNextModal(
+        [](QWidget* box) { box->findChild<QPushButton*>("OKButton")->click(); });
     frmMain->Image1DblClick();
     EXPECT_EQ(frmMain->lblOpenETSDB->text(), text(100));
 }

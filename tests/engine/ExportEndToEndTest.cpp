@@ -1,0 +1,350 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "engine/UnitConstants.h"
+#include "engine/UnitDM.h"
+#include "engine/UnitLogger.h"
+#include "engine/UnitTXTFileGenerator.h"
+#include "engine/VersionInfo.h"
+#include "platform/Clock.h"
+#include "platform/Cp1252.h"
+#include "platform/Environment.h"
+#include "platform/FileSystem.h"
+#include "tests/support/ArchiveBuilder.h"
+#include "tests/support/DeltaDatabaseBuilder.h"
+#include "tests/support/DemoHouse.h"
+#include "tests/support/EngineFixture.h"
+#include "tests/support/ScopedEnvironment.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using support::element;
+
+constexpr platform::DateTime FixedTime{2024, 3, 5, 14, 7, 0};
+
+std::string expectedFile(const std::string& name) {
+    return support::readFile(std::string(MELVARIN_TEST_DATA) + "/" + name);
+}
+
+std::string replaced(std::string text, const std::string& pattern, const std::string& value) {
+    for (auto at = text.find(pattern); at != std::string::npos; at = text.find(pattern, at))
+        text.replace(at, pattern.size(), value), at += value.size();
+    return text;
+}
+
+int countOf(const std::string& text, const std::string& piece) {
+    int count = 0;
+    for (auto at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
+        ++count;
+    return count;
+}
+
+// The whole road of an export as the main window takes it: open the store, list it, export.
+class ExportEndToEndTest : public support::EngineFixture {
+protected:
+    ExportEndToEndTest() {
+        VersionInfoInitialization(platform::programFilePath());
+        platform::setFixedTime(FixedTime);
+    }
+    ~ExportEndToEndTest() override { platform::setFixedTime(std::nullopt); }
+
+    void open(const std::string& path) {
+        dm().CloseConnections();
+        dm().DBFileName = path;
+        std::string message;
+        const std::uint8_t kind = dm().CheckDBversion(path, message);
+        dm().DBKind = kind == DBKindUnknown ? DBKindSybase8 : kind;
+        ASSERT_TRUE(dm().ConnectToDBDirect(message)) << message;
+        if (dm().DBKind == DBKindKnxProj) {
+            ASSERT_TRUE(dm().ReadHWXml());
+        }
+    }
+
+    TZQ_ListItem archiveEntry(const std::string& id, const std::string& name) const {
+        TZQ_ListItem entry;
+        entry.ProjectIDText = id;
+        entry.Name = name;
+        entry.Path = dm_->ProjectsFolder + id;
+        entry.ToolVersion = support::DemoToolVersion;
+        return entry;
+    }
+
+    TZQ_ListItem databaseEntry(std::int32_t id, const std::string& name) const {
+        TZQ_ListItem entry;
+        entry.ProjectID = id;
+        entry.Name = name;
+        return entry;
+    }
+
+    bool exportTo(const std::string& target, bool sqliteDialect, TZQ_ListItem& project,
+                  std::string& message) {
+        dm().ExportFileName = target;
+        message = "left over";
+        return dm().Export2KvraFile(project.ProjectID, platform::utf8ToAnsi(project.Name),
+                                    sqliteDialect, message, &project);
+    }
+
+    std::string incompleteExportBox() {
+        return "Not all the data has been correctly exported !\r\nPlease check the log file \"" +
+               dm().FileLogger->FullFileName + "\" for further details.";
+    }
+
+    void expectIncompleteExportBox() {
+        ASSERT_EQ(messageBoxes.size(), 1u);
+        EXPECT_EQ(messageBoxes[0].text, incompleteExportBox());
+        EXPECT_EQ(messageBoxes[0].icon, platform::MessageIcon::Error);
+        EXPECT_EQ(messageBoxes[0].buttons, platform::MessageButtons::Ok);
+    }
+
+    void expectArchiveReleased() {
+        EXPECT_FALSE(dm().MasterXml);
+        EXPECT_FALSE(dm().ProjectXml);
+        EXPECT_FALSE(dm().ManufacturerFiles);
+        EXPECT_FALSE(dm().CommObjectsDS);
+        EXPECT_FALSE(dm().EIBGroupsDS);
+        EXPECT_FALSE(platform::directoryExists(dm().ProjectsFolder));
+    }
+
+    support::TempDir stores;
+    // The unpacked folder of an exported archive goes to the trash; keep that trash here.
+    support::TempDir trash;
+    support::ScopedEnvironment dataHome{"XDG_DATA_HOME", trash.path()};
+};
+
+enum class Store { Archive, Database };
+
+struct DialectCase {
+    const char* name;
+    Store store;
+    bool sqliteDialect;
+    const char* expected;
+};
+
+class ExportDialectTest : public ExportEndToEndTest,
+                          public ::testing::WithParamInterface<DialectCase> {};
+
+TEST_P(ExportDialectTest, WritesTheDemoHouseByteForByte) {
+    const DialectCase& c = GetParam();
+    const std::string target =
+        stores.file(std::string("Demo-Haus.") + (c.sqliteDialect ? "kvraL" : "kvra"));
+    support::writeFile(target, "an older export, longer than nothing\r\n");
+    TZQ_ListItem project;
+    if (c.store == Store::Archive) {
+        support::writeDemoArchive(stores.file("Demo-Haus.knxproj"));
+        ASSERT_NO_FATAL_FAILURE(open(stores.file("Demo-Haus.knxproj")));
+        project = archiveEntry(support::DemoProjectId, support::DemoProjectName);
+    } else {
+        support::writeDemoDatabase(stores.file("Demo-Haus.db"));
+        ASSERT_NO_FATAL_FAILURE(open(stores.file("Demo-Haus.db")));
+        project = databaseEntry(support::DemoDatabaseProjectId, support::DemoProjectName);
+    }
+
+    std::string message;
+    ASSERT_TRUE(exportTo(target, c.sqliteDialect, project, message)) << logText();
+
+    EXPECT_EQ(support::readFile(target),
+              replaced(expectedFile(c.expected), "{{DBFileName}}", dm().DBFileName));
+    EXPECT_EQ(message, "");
+    EXPECT_TRUE(messageBoxes.empty());
+    EXPECT_EQ(logText(), "");
+    EXPECT_EQ(dm().TXTGenerator->FullPath, target);
+    EXPECT_EQ(dm().ProjectName, platform::utf8ToAnsi(support::DemoProjectName));
+    EXPECT_EQ(dm().CurrentProject, nullptr);
+    if (c.store == Store::Archive) {
+        expectArchiveReleased();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BothStoresBothDialects, ExportDialectTest,
+    ::testing::Values(
+        DialectCase{"ArchiveSQLite", Store::Archive, true, "Demo-Haus-archive.kvraL"},
+        DialectCase{"ArchiveMySQL", Store::Archive, false, "Demo-Haus-archive.kvra"},
+        DialectCase{"DatabaseSQLite", Store::Database, true, "Demo-Haus-database.kvraL"},
+        DialectCase{"DatabaseMySQL", Store::Database, false, "Demo-Haus-database.kvra"}),
+    [](const ::testing::TestParamInfo<DialectCase>& info) { return info.param.name; });
+
+// The device and object queries both join DEVICE; the group query does not.
+TEST_F(ExportEndToEndTest, FailedQueryLeavesTheTargetUntouchedAfterRunningAllThree) {
+    support::DeltaDatabaseBuilder broken(stores.file("Broken.db"));
+    broken.project(1, "Ohne Geräte").exec("DROP TABLE DEVICE");
+    ASSERT_NO_FATAL_FAILURE(open(stores.file("Broken.db")));
+    const std::string target = stores.file("Broken.kvraL");
+    support::writeFile(target, "the previous export\r\n");
+    TZQ_ListItem project = databaseEntry(1, "Ohne Geräte");
+
+    std::string message;
+    EXPECT_FALSE(exportTo(target, true, project, message));
+
+    EXPECT_EQ(message, "Not all the data has been retrived ");
+    EXPECT_EQ(support::readFile(target), "the previous export\r\n");
+    EXPECT_FALSE(dm().TXTGenerator);
+    const std::string log = logText();
+    EXPECT_NE(log.find("\"GetDevices\""), std::string::npos) << log;
+    EXPECT_NE(log.find("\"GetCommunicationObjects\""), std::string::npos) << log;
+    EXPECT_EQ(log.find("\"GetEIBGroups\""), std::string::npos) << log;
+    expectIncompleteExportBox();
+}
+
+TEST_F(ExportEndToEndTest, SecondExportOfOneOpenedArchiveStopsAtOnce) {
+    support::writeDemoArchive(stores.file("Demo-Haus.knxproj"));
+    ASSERT_NO_FATAL_FAILURE(open(stores.file("Demo-Haus.knxproj")));
+    TZQ_ListItem project = archiveEntry(support::DemoProjectId, support::DemoProjectName);
+    const std::string target = stores.file("Demo-Haus.kvraL");
+    std::string message;
+    ASSERT_TRUE(exportTo(target, true, project, message));
+    const std::string firstExport = support::readFile(target);
+    const TTXTFileGenerator* firstWriter = dm().TXTGenerator.get();
+
+    EXPECT_FALSE(exportTo(target, true, project, message));
+
+    EXPECT_EQ(message, "");
+    EXPECT_EQ(support::readFile(target), firstExport);
+    EXPECT_EQ(dm().TXTGenerator.get(), firstWriter);
+    // Nothing has been logged in this run, so the box names no file.
+    EXPECT_EQ(logText(), "");
+    expectIncompleteExportBox();
+    EXPECT_NE(messageBoxes[0].text.find("file \"\" for"), std::string::npos);
+}
+
+TEST_F(ExportEndToEndTest, ProjectWithoutObjectReferencesWritesDevicesAndGroupsAndFails) {
+    support::ArchiveBuilder archive("P-0C01", "Garage");
+    archive.masterData = element("Manufacturers", {},
+                                 element("Manufacturer", {{"Id", "M-0083"}, {"Name", "Lumetra"}}));
+    archive.topology =
+        element("Area", {{"Address", "1"}},
+                element("Line", {{"Address", "1"}},
+                        element("DeviceInstance", {{"Address", "7"},
+                                                   {"Description", "Torantrieb Garage"},
+                                                   {"ProductRefId", "M-0083_H-0001-1_P-0001"}})));
+    archive.groupAddresses = support::groupRange(
+        1, support::groupRange(1, support::groupAddress("P-0C01-0_GA-1", 1, "Tor auf/zu")));
+    archive.writeKnxproj(stores.file("Garage.knxproj"));
+    ASSERT_NO_FATAL_FAILURE(open(stores.file("Garage.knxproj")));
+    const std::string target = stores.file("Garage.kvra");
+    support::writeFile(target, "a much longer file that the first header line must empty\r\n");
+    TZQ_ListItem project = archiveEntry("P-0C01", "Garage");
+
+    std::string message;
+    EXPECT_FALSE(exportTo(target, false, project, message));
+
+    const std::string written = support::readFile(target);
+    EXPECT_EQ(written.find("a much longer file"), std::string::npos);
+    EXPECT_NE(written.find("#ETS Project name: `Garage`\r\n#\r\n# DEVICES\r\nINSERT INTO "
+                           "`xoops_kelvora_eib_import_device`"),
+              std::string::npos)
+        << written;
+    EXPECT_NE(written.find("( '1', '1.1.7', 'Torantrieb Garage', 'Lumetra', '', '', '', '' );"),
+              std::string::npos)
+        << written;
+    // The one group address is linked by no object, so its section stays empty too.
+    const std::string tail = "\r\n#\r\n# EIB GROUPS\r\n#\r\n# COMMUNICATION OBJECTS\r\n";
+    ASSERT_GE(written.size(), tail.size());
+    EXPECT_EQ(written.substr(written.size() - tail.size()), tail);
+    EXPECT_EQ(message, "");
+    expectIncompleteExportBox();
+    expectArchiveReleased();
+}
+
+TEST_F(ExportEndToEndTest, TwoArchiveExportsEachHoldOnlyTheirOwnObjects) {
+    support::writeDemoArchive(stores.file("Demo-Haus.knxproj"));
+    ASSERT_NO_FATAL_FAILURE(open(stores.file("Demo-Haus.knxproj")));
+    TZQ_ListItem house = archiveEntry(support::DemoProjectId, support::DemoProjectName);
+    std::string message;
+    ASSERT_TRUE(exportTo(stores.file("Demo-Haus.kvraL"), true, house, message));
+
+    support::ArchiveBuilder shed("P-0C02", "Gartenhaus");
+    shed.addApplication("M-0083_A-0A09-10-0001",
+                        element("ComObjectTable", {},
+                                element("ComObject", {{"Id", "M-0083_A-0A09-10-0001_O-0"},
+                                                      {"Name", "Gartenlicht"},
+                                                      {"Number", "0"},
+                                                      {"ObjectSize", "1 Bit"}})) +
+                            "<ComObjectRefs>" +
+                            element("ComObjectRef", {{"Id", "M-0083_A-0A09-10-0001_O-0_R-1"},
+                                                     {"RefId", "M-0083_A-0A09-10-0001_O-0"}}) +
+                            "</ComObjectRefs>");
+    shed.topology =
+        element("Area", {{"Address", "1"}},
+                element("Line", {{"Address", "1"}},
+                        element("DeviceInstance",
+                                {{"Address", "1"}, {"Description", "Schaltaktor Gartenhaus"}},
+                                element("ComObjectInstanceRefs", {},
+                                        element("ComObjectInstanceRef",
+                                                {{"RefId", "M-0083_A-0A09-10-0001_O-0_R-1"}},
+                                                support::connectors({"P-0C02-0_GA-1"}))))));
+    shed.groupAddresses = support::groupRange(
+        1, support::groupRange(1, support::groupAddress("P-0C02-0_GA-1", 1, "Gartenlicht")));
+    shed.writeKnxproj(stores.file("Gartenhaus.knxproj"));
+    ASSERT_NO_FATAL_FAILURE(open(stores.file("Gartenhaus.knxproj")));
+    TZQ_ListItem garden = archiveEntry("P-0C02", "Gartenhaus");
+    ASSERT_TRUE(exportTo(stores.file("Gartenhaus.kvraL"), true, garden, message)) << logText();
+
+    const std::string written = support::readFile(stores.file("Gartenhaus.kvraL"));
+    EXPECT_EQ(countOf(written, "INSERT INTO KVRAD_EIB_IMPORT_COMMOBJECT"), 1) << written;
+    EXPECT_NE(written.find("VALUES( '1','1','0','Gartenlicht','','0','1','1','1','0/0/1' );"),
+              std::string::npos)
+        << written;
+    EXPECT_TRUE(messageBoxes.empty());
+}
+
+TEST_F(ExportEndToEndTest, TargetThatCannotBeCreatedIsAFailure) {
+    support::writeDemoDatabase(stores.file("Demo-Haus.db"));
+    ASSERT_NO_FATAL_FAILURE(open(stores.file("Demo-Haus.db")));
+    const std::string target = stores.file("no such folder/Demo-Haus.kvraL");
+    TZQ_ListItem project = databaseEntry(support::DemoDatabaseProjectId, support::DemoProjectName);
+
+    std::string message;
+    EXPECT_FALSE(exportTo(target, true, project, message));
+
+    EXPECT_FALSE(platform::fileExists(target));
+    EXPECT_EQ(message, "");
+    EXPECT_NE(logText().find(target), std::string::npos) << logText();
+    expectIncompleteExportBox();
+}
+
+// A section line the driver writes itself fails to append: /dev/full takes the open, then
+// refuses every byte.
+TEST_F(ExportEndToEndTest, ErrorReachingTheDriverIsLoggedWithoutBoxAndKeepsTheArchive) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    support::writeDemoArchive(stores.file("Demo-Haus.knxproj"));
+    ASSERT_NO_FATAL_FAILURE(open(stores.file("Demo-Haus.knxproj")));
+    TZQ_ListItem project = archiveEntry(support::DemoProjectId, support::DemoProjectName);
+
+    std::string message;
+    EXPECT_FALSE(exportTo("/dev/full", true, project, message));
+
+    EXPECT_EQ(message, "");
+    EXPECT_TRUE(messageBoxes.empty());
+    const std::string log = logText();
+    EXPECT_NE(log.find("@@Module: \"UnitDM\""), std::string::npos) << log;
+    EXPECT_NE(log.find("@@Procedure: \"Export2KvraFile\""), std::string::npos) << log;
+    EXPECT_TRUE(dm().MasterXml);
+    EXPECT_TRUE(platform::directoryExists(dm().ProjectsFolder));
+    EXPECT_EQ(dm().CurrentProject, nullptr);
+
+    // The archive is still open; an export from it holds this export's objects only.
+    ASSERT_TRUE(exportTo(stores.file("Demo-Haus.kvraL"), true, project, message));
+    EXPECT_EQ(support::readFile(stores.file("Demo-Haus.kvraL")),
+              replaced(expectedFile("Demo-Haus-archive.kvraL"), "{{DBFileName}}", dm().DBFileName));
+}
+
+TEST_F(ExportEndToEndTest, ArchiveExportWithoutProjectEntryFailsInTheGuard) {
+    support::writeDemoArchive(stores.file("Demo-Haus.knxproj"));
+    ASSERT_NO_FATAL_FAILURE(open(stores.file("Demo-Haus.knxproj")));
+    dm().ExportFileName = stores.file("Demo-Haus.kvraL");
+
+    std::string message;
+    EXPECT_FALSE(dm().Export2KvraFile(0, "Demo-Haus", true, message, nullptr));
+
+    EXPECT_TRUE(messageBoxes.empty());
+    EXPECT_NE(logText().find("@@Procedure: \"Export2KvraFile\""), std::string::npos);
+    EXPECT_FALSE(platform::fileExists(dm().ExportFileName));
+}
+
+}  // namespace

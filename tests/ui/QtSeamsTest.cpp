@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+
+#include "platform/FileDialog.h"
+#include "platform/MessageBox.h"
+#include "tests/support/ProgramFixture.h"
+#include "tests/support/TempDir.h"
+#include "ui/QtSeams.h"
+
+namespace {
+
+using platform::TOpenOption;
+
+class QtSeamsTest : public ::testing::Test {
+protected:
+    QtSeamsTest() {
+        support::guiApplication();
+        wireSeamsToQt();
+    }
+    ~QtSeamsTest() override {
+        platform::setMessageBoxHandler(nullptr);
+        platform::setFileDialogHandler(nullptr);
+    }
+
+    // Types name into the open dialog and accepts it.
+    static void choose(QWidget* window, const QString& name) {
+        auto* dialog = qobject_cast<QFileDialog*>(window);
+        ASSERT_NE(dialog, nullptr);
+        dialog->findChild<QLineEdit*>("fileNameEdit")->setText(name);
+        QMetaObject::invokeMethod(dialog, "accept");
+    }
+
+    support::TempDir folder;
+};
+
+TEST_F(QtSeamsTest, OpenDialogTakesTheFilterFolderAndOptions) {
+    support::writeFile(folder.file("House.knxproj"), "zip");
+    platform::TOpenDialog dialog;
+    dialog.Filter = "ETS database|*.db;*.DB|ETS archive (*.knxproj)|*.knxproj";
+    dialog.FilterIndex = 2;
+    dialog.InitialDir = folder.path();
+    dialog.Options = {TOpenOption::ofPathMustExist, TOpenOption::ofFileMustExist};
+    support::answerNextModal([this](QWidget* window) {
+        auto* box = qobject_cast<QFileDialog*>(window);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->nameFilters(),
+                  QStringList({"ETS database (*.db *.DB)", "ETS archive (*.knxproj) (*.knxproj)"}));
+        EXPECT_EQ(box->selectedNameFilter(), "ETS archive (*.knxproj)");
+        EXPECT_EQ(QDir(box->directory()).canonicalPath(),
+                  QDir(QString::fromStdString(folder.path())).canonicalPath());
+        EXPECT_EQ(box->fileMode(), QFileDialog::ExistingFile);
+        EXPECT_EQ(box->acceptMode(), QFileDialog::AcceptOpen);
+        choose(window, "House.knxproj");
+    });
+    ASSERT_TRUE(dialog.Execute());
+    EXPECT_EQ(QDir(QString::fromStdString(dialog.FileName)).canonicalPath(),
+              QDir(QString::fromStdString(folder.file("House.knxproj"))).canonicalPath());
+    EXPECT_EQ(dialog.FilterIndex, 2);
+}
+
+TEST_F(QtSeamsTest, CancelledDialogKeepsTheFileName) {
+    platform::TOpenDialog dialog;
+    dialog.FileName = "House.kvraL";
+    dialog.InitialDir = folder.path();
+    support::answerNextModal([](QWidget* window) { QMetaObject::invokeMethod(window, "reject"); });
+    EXPECT_FALSE(dialog.Execute());
+    EXPECT_EQ(dialog.FileName, "House.kvraL");
+}
+
+// The export dialog names a file that need not exist, in a folder that must; the program asks
+// about replacing a file itself, so the dialog does not.
+TEST_F(QtSeamsTest, ExportDialogTakesANewFileInAFolderThatExists) {
+    support::writeFile(folder.file("Caf\xC3\xA9/old.kvraL"), "old");
+    platform::TOpenDialog dialog;
+    dialog.Filter = "Kelvora file|*.kvraL";
+    dialog.InitialDir = folder.file("Caf\xE9/");
+    dialog.FileName = "House.kvraL";
+    dialog.Options = {TOpenOption::ofOverwritePrompt, TOpenOption::ofPathMustExist};
+    support::answerNextModal([](QWidget* window) {
+        auto* box = qobject_cast<QFileDialog*>(window);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->fileMode(), QFileDialog::AnyFile);
+        EXPECT_EQ(box->acceptMode(), QFileDialog::AcceptSave);
+        EXPECT_TRUE(box->testOption(QFileDialog::DontConfirmOverwrite));
+        EXPECT_EQ(box->selectedFiles().value(0).section('/', -2), "Café/House.kvraL");
+        // A file in a missing folder is refused with a warning, and the dialog asks again.
+        support::answerNextModal([box](QWidget* warning) {
+            EXPECT_NE(qobject_cast<QMessageBox*>(warning), nullptr);
+            QMetaObject::invokeMethod(warning, "accept");
+            support::answerNextModal([box](QWidget* again) {
+                EXPECT_EQ(again, box);
+                choose(again, "old.kvraL");
+            });
+        });
+        choose(window, "missing/House.kvraL");
+    });
+    ASSERT_TRUE(dialog.Execute());
+    EXPECT_TRUE(dialog.FileName.ends_with("/Caf\xE9/old.kvraL")) << dialog.FileName;
+    EXPECT_EQ(dialog.FilterIndex, 1);
+}
+
+TEST_F(QtSeamsTest, MessageBoxShowsPlainTextAndAnswers) {
+    using platform::MessageAnswer;
+    using platform::MessageButtons;
+    using platform::MessageIcon;
+    struct Case {
+        MessageIcon icon;
+        MessageButtons buttons;
+        QMessageBox::StandardButton press;
+        QMessageBox::Icon shownIcon;
+        MessageAnswer answer;
+    };
+    const Case cases[] = {
+        {MessageIcon::Question, MessageButtons::YesNo, QMessageBox::No, QMessageBox::Question,
+         MessageAnswer::No},
+        {MessageIcon::Question, MessageButtons::YesNo, QMessageBox::Yes, QMessageBox::Question,
+         MessageAnswer::Yes},
+        {MessageIcon::Error, MessageButtons::Ok, QMessageBox::Ok, QMessageBox::Critical,
+         MessageAnswer::Ok},
+        {MessageIcon::Information, MessageButtons::Ok, QMessageBox::Ok, QMessageBox::Information,
+         MessageAnswer::Ok},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.answer));
+        support::answerNextModal([&c](QWidget* window) {
+            auto* box = qobject_cast<QMessageBox*>(window);
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->text(), "Datei <b>C:\\x</b> \u00fcberschreiben?\nJa");
+            EXPECT_EQ(box->textFormat(), Qt::PlainText);
+            EXPECT_EQ(box->windowTitle(), "Kelvora");
+            EXPECT_EQ(box->icon(), c.shownIcon);
+            const auto buttons = c.buttons == MessageButtons::Ok
+                                     ? QMessageBox::StandardButtons(QMessageBox::Ok)
+                                     : QMessageBox::Yes | QMessageBox::No;
+            EXPECT_EQ(box->standardButtons(), buttons);
+            box->button(c.press)->click();
+        });
+        const platform::MessageBoxRequest request{
+            "Datei <b>C:\\x</b> \xFC"
+            "berschreiben?\r\nJa",
+            "Kelvora", c.icon, c.buttons};
+        EXPECT_EQ(platform::showMessageBox(request), c.answer);
+    }
+}
+
+}  // namespace
