@@ -7,10 +7,24 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QWindow>
+#include <algorithm>
+#include <charconv>
+#include <optional>
+#include <stdexcept>
+#include <string_view>
 
+#include "engine/Guard.h"
+#include "engine/UnitArchiveFiles.h"
 #include "engine/UnitConstants.h"
 #include "engine/UnitDM.h"
 #include "engine/UnitLocalizer.h"
+#include "engine/UnitTXTFileGenerator.h"
+#include "engine/UnitUtilities.h"
+#include "platform/Cp1252.h"
+#include "platform/FileSystem.h"
+#include "platform/MessageBox.h"
+#include "platform/NativeXml.h"
+#include "platform/SaDataset.h"
 #include "ui/About.h"
 #include "ui/Application.h"
 
@@ -21,8 +35,71 @@ namespace {
 // Pixels of exactly this colour are see-through.
 const QColor ColourKey(0xFF, 0x00, 0xFF);
 
+const char* const ProjectListSql = "SELECT PROJECT_ID, PROJECT_NAME FROM delta.PROJECT";
+
+std::string ansiText(int id) {
+    return DM->Localizer->GetString(id);
+}
+
 QString text(int id) {
-    return uiText(DM->Localizer->GetString(id));
+    return uiText(ansiText(id));
+}
+
+// With its closing "/".
+std::string folderOf(const std::string& path) {
+    return path.substr(0, path.rfind('/') + 1);
+}
+
+std::string asciiLower(std::string name) {
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) {
+        return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    });
+    return name;
+}
+
+// The open dialog's filter index from the stored source type. A damaged value (no whole number)
+// picks the first filter instead of ending the action: only a checked file writes the value
+// again, so ending would keep the dialog from ever showing.
+int openFilterIndex(const std::string& lastDBType) {
+    int index = 0;
+    const char* end = lastDBType.data() + lastDBType.size();
+    const auto [stop, error] = std::from_chars(lastDBType.data(), end, index);
+    return error == std::errc() && stop == end && !lastDBType.empty() ? index : 1;
+}
+
+// Lets the status text and the repaint reach the screen before a long step; user input stays
+// queued, so no click can start another action while this one holds its project entry.
+void handleOneMessage() {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void showBox(const std::string& message, const std::string& caption, platform::MessageIcon icon) {
+    platform::showMessageBox({message, caption, icon, platform::MessageButtons::Ok});
+}
+
+// The file dialog's default name for a project (8-bit): each step trims, then replaces.
+std::string defaultExportFileName(const std::string& projectName, std::string_view extension) {
+    static const std::pair<const char*, const char*> Replacements[] = {
+        {" ", "_"}, {"\"", ""}, {"'", ""}, {"\\", ""}, {"/", ""}, {":", ""},
+        {"*", ""},  {"?", ""},  {"<", ""}, {">", ""},  {"|", ""}, {",", ""}};
+    std::string name = projectName;
+    for (const auto& [pattern, replacement] : Replacements) {
+        name = ReplaceString(name, pattern, replacement);
+    }
+    return name + "." + std::string(extension);
+}
+
+std::string exportFilter(bool mysqlDialect, std::string_view extension) {
+    const std::string ext(extension);
+    return (mysqlDialect ? "Kvra MySQL importfile (*." : "Kvra SQLLite Import File (*.") + ext +
+           ")|*." + ext;
+}
+
+// The text with its one "%s" replaced by value.
+std::string formatted(std::string text, const std::string& value) {
+    const std::size_t at = text.find("%s");
+    if (at != std::string::npos) text.replace(at, 2, value);
+    return text;
 }
 
 }  // namespace
@@ -168,8 +245,16 @@ void TfrmMain::cmdOpenEstDBClick() {
 void TfrmMain::cmdExportDBClick() {
     ExportDB();
 }
-void TfrmMain::cboProjectsClick() {}
-void TfrmMain::lblOpenFileClick() {}
+void TfrmMain::cboProjectsClick() {
+    cmdExportDB->setEnabled(true);
+    ExportEnabled = true;
+    EnableDisableExportButton();
+    SetMessage(ansiText(109));
+}
+
+void TfrmMain::lblOpenFileClick() {
+    DM->ShowExportFile();
+}
 
 void TfrmMain::Image1DblClick() {
     SetMessage("");
@@ -203,8 +288,216 @@ void TfrmMain::FormClose() {
     DM->CloseConnections();
 }
 
-void TfrmMain::OpenDatabase() {}
-void TfrmMain::ExportDB() {}
+template <class Body>
+void TfrmMain::RunAction(const char* procedure, Body&& body) {
+    const bool done = guarded(*DM, "UnitfrmMain", procedure, false, [&] {
+        body();
+        return true;
+    });
+    if (!done) setScreenCursor(Qt::ArrowCursor);
+}
+
+void TfrmMain::OpenDatabase() {
+    RunAction("cmdOpenEstDBClick", [this] {
+        TDM& dm = *DM;
+        dm.CloseConnections();
+        ClearProjects();
+        SetMessage("");
+        lblOpenFile->hide();
+        repaint();
+        platform::TOpenDialog& dialog = dm.dlgBrowse;
+        dialog.FileName.clear();
+        if (!dm.LastPath4DB.empty()) dialog.InitialDir = dm.LastPath4DB;
+        dialog.Filter = ansiText(105);
+        dialog.FilterIndex = openFilterIndex(dm.LastDBType);
+        dialog.Options = {platform::TOpenOption::ofPathMustExist,
+                          platform::TOpenOption::ofFileMustExist};
+        if (!dialog.Execute()) return;
+
+        dm.DBFileName = dialog.FileName;
+        std::string message;
+        dm.DBKind = dm.CheckDBversion(dm.DBFileName, message);
+        if (dm.DBKind == DBKindOpenError) {
+            showBox("Errore: " + message, "Error", platform::MessageIcon::Error);
+            handleOneMessage();
+            repaint();
+            return;
+        }
+        if (dm.DBKind == DBKindUnknown) dm.DBKind = DBKindSybase8;
+        dm.LastPath4DB = folderOf(dm.DBFileName);
+
+        setScreenCursor(Qt::WaitCursor);
+        SetMessage(ansiText(106));
+        handleOneMessage();
+        repaint();
+        message.clear();
+        if (!dm.ConnectToDBDirect(message)) {
+            setScreenCursor(Qt::ArrowCursor);
+            showBox(ansiText(111) + "\r\n" + message, "Melvarin", platform::MessageIcon::None);
+            return;
+        }
+        PopulateProgetti();
+        setScreenCursor(Qt::ArrowCursor);
+        if (cboProjects->count() == 1) {
+            // Selecting from code reports no click, so the choice's work is done here.
+            cboProjects->setCurrentIndex(0);
+            SetMessage(ansiText(109));
+            cmdExportDB->setEnabled(true);
+            ExportEnabled = true;
+            EnableDisableExportButton();
+        } else {
+            SetMessage(ansiText(110));
+            repaint();
+            cboProjects->showPopup();
+        }
+    });
+}
+
+bool TfrmMain::PopulateProgetti() {
+    return guarded(*DM, "UnitfrmMain", "PopulateProgetti", false, [this] {
+        return DM->DBKind == DBKindKnxProj ? ListArchiveProjects() : ListDatabaseProjects();
+    });
+}
+
+bool TfrmMain::ListDatabaseProjects() {
+    std::string errorText;
+    const std::unique_ptr<platform::TSaDs> rows =
+        OpenSaQuery(DM->SaDbConnection, ProjectListSql, errorText);
+    if (!rows) {
+        DM->LogSQLError(ProjectListSql, "UnitfrmMain", "PopulateProgetti", errorText);
+        return false;
+    }
+    rows->First();
+    if (rows->Eof()) {
+        cboProjects->setEnabled(false);
+        showBox(ansiText(108), "Melvarin", platform::MessageIcon::None);
+        return false;
+    }
+    ClearProjects();
+    for (; !rows->Eof(); rows->Next()) {
+        auto project = std::make_unique<TZQ_ListItem>();
+        project->ProjectID = rows->FieldAsInteger("PROJECT_ID");
+        project->Name = platform::ansiToUtf8(rows->FieldAsString("PROJECT_NAME"));
+        AddProject(std::move(project));
+    }
+    cboProjects->setEnabled(true);
+    return true;
+}
+
+bool TfrmMain::ListArchiveProjects() {
+    const std::string& folder = DM->ProjectsFolder;
+    bool found = false;
+    for (const std::string& entry : platform::entriesStartingWith(folder, "P-")) {
+        const std::optional<std::string> file = FindArchiveFile(folder, {entry, "Project.xml"});
+        if (!file) continue;
+        platform::TNativeXml document;
+        document.LoadFromFile(*file);
+        const platform::TXmlNode root = document.Root();
+        if (!root) continue;
+        for (int index = 0; index < root.NodeCount(); ++index) {
+            const platform::TXmlNode node = root.Nodes(index);
+            if (asciiLower(node.Name()) != "project") continue;
+            auto project = std::make_unique<TZQ_ListItem>();
+            project->ProjectIDText = node.ReadAttributeString("ID");
+            std::string name;
+            for (int child = 0; child < node.NodeCount(); ++child) {
+                const platform::TXmlNode information = node.Nodes(child);
+                if (asciiLower(information.Name()) == "projectinformation") {
+                    name = information.ReadAttributeString("Name");
+                }
+            }
+            // Malformed UTF-8 bytes become U+FFFD, as decoding them would give.
+            project->Name = QString::fromUtf8(name).toStdString();
+            project->Path = folder + entry;
+            project->ToolVersion = root.ReadAttributeString("ToolVersion");
+            AddProject(std::move(project));
+            found = true;
+        }
+    }
+    if (found) cboProjects->setEnabled(true);
+    const bool masterDataLoaded = DM->ReadHWXml();
+    return masterDataLoaded && found;
+}
+
+void TfrmMain::ClearProjects() {
+    cboProjects->clear();
+    projects_.clear();
+    // An open that leaves no project chosen must not leave the export reacting.
+    ExportEnabled = false;
+    EnableDisableExportButton();
+    cmdExportDB->setEnabled(false);
+}
+
+void TfrmMain::AddProject(std::unique_ptr<TZQ_ListItem> project) {
+    const QString shown = uiText(platform::utf8ToAnsi(project->Name));
+    int place = 0;
+    while (place < cboProjects->count() &&
+           QString::compare(cboProjects->itemText(place), shown, Qt::CaseInsensitive) <= 0) {
+        ++place;
+    }
+    cboProjects->insertItem(place, shown);
+    projects_.insert(projects_.begin() + place, std::move(project));
+}
+
+const TZQ_ListItem* TfrmMain::ProjectItem(int index) const {
+    return index >= 0 && index < static_cast<int>(projects_.size()) ? projects_[index].get()
+                                                                    : nullptr;
+}
+
+TZQ_ListItem& TfrmMain::SelectedProject() {
+    const int index = cboProjects->currentIndex();
+    if (index < 0 || index >= static_cast<int>(projects_.size())) {
+        throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
+    }
+    return *projects_[index];
+}
+
+void TfrmMain::ExportDB() {
+    RunAction("cmdExportDBClick", [this] {
+        TDM& dm = *DM;
+        const bool mysqlDialect = radDBType->ItemIndex() == DBTypeMySQL;
+        const std::string_view extension = mysqlDialect ? ExportExtMySQL : ExportExtSQLite;
+        platform::TOpenDialog& dialog = dm.dlgBrowse;
+        if (!dm.LastPathExport.empty()) dialog.InitialDir = dm.LastPathExport;
+        TZQ_ListItem& project = SelectedProject();
+        const std::string projectName = platform::utf8ToAnsi(project.Name);
+        for (;;) {
+            dialog.Filter = exportFilter(mysqlDialect, extension);
+            dialog.Options = {platform::TOpenOption::ofOverwritePrompt,
+                              platform::TOpenOption::ofPathMustExist};
+            dialog.FileName = defaultExportFileName(projectName, extension);
+            if (!dialog.Execute()) return;
+            if (!platform::fileExists(dialog.FileName)) break;
+            const std::string question = formatted(ansiText(112), dialog.FileName);
+            if (platform::showMessageBox({question, "", platform::MessageIcon::Question,
+                                          platform::MessageButtons::YesNo}) !=
+                platform::MessageAnswer::No) {
+                break;
+            }
+        }
+        dm.LastPathExport = folderOf(dialog.FileName);
+        dm.ExportFileName = dialog.FileName;
+
+        setScreenCursor(Qt::WaitCursor);
+        SetMessage(ansiText(113));
+        handleOneMessage();
+        repaint();
+        std::string message;
+        if (dm.Export2KvraFile(project.ProjectID, platform::utf8ToAnsi(project.Name), !mysqlDialect,
+                               message, &project)) {
+            SetMessage(ansiText(114));
+            setScreenCursor(Qt::ArrowCursor);
+            lblOpenFile->setText(uiText(dm.TXTGenerator->FileName));
+            lblOpenFile->adjustSize();
+            lblOpenFile->show();
+            showBox(ansiText(115), "", platform::MessageIcon::Information);
+        } else {
+            SetMessage(ansiText(116));
+            setScreenCursor(Qt::ArrowCursor);
+            showBox(ansiText(117) + "\r\n" + message, "", platform::MessageIcon::Error);
+        }
+    });
+}
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
     // A failure to save keeps the window open, with its error shown.

@@ -3,8 +3,11 @@
 #include <QString>
 #include <QWidget>
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "engine/ZQListItem.h"
 #include "ui_UnitfrmMain.h"
 
 class QCloseEvent;
@@ -64,6 +67,9 @@ public:
     // The export action.
     void ExportDB();
 
+    // The project list's entry at a list index; nullptr outside the list.
+    const TZQ_ListItem* ProjectItem(int index) const;
+
 signals:
     // An image button's release handling ran: "OpenDB" or "ExportDB", just before its action.
     void ButtonAction(const QString& ButtonName);
@@ -95,12 +101,26 @@ private:
     static void showPressedLook(ImageButton& button, bool pressed);
     void run(void (TfrmMain::*handler)());
 
+    // Empties the project list, releasing its entries; no project is chosen afterwards.
+    void ClearProjects();
+    // Adds an entry at its place in the list, sorted by text without regard to case.
+    void AddProject(std::unique_ptr<TZQ_ListItem> project);
+    bool ListDatabaseProjects();
+    bool ListArchiveProjects();
+    // Raises when no entry is selected.
+    TZQ_ListItem& SelectedProject();
+    // Runs one of the window's actions inside the guard; a failure sets the default cursor.
+    template <class Body>
+    void RunAction(const char* procedure, Body&& body);
+
     std::map<QLabel*, MouseBindings> mouseBindings_;
     ImageButton openButton_;
     ImageButton exportButton_;
     bool awaitingRelease_ = false;  // a press on one of the elements waits for its release
     QLabel* captured_ = nullptr;    // the element a left press captured the mouse for
     bool clickPending_ = false;     // its release over it is a click
+    // The entries of cboProjects, in the list's order; the list owns them.
+    std::vector<std::unique_ptr<TZQ_ListItem>> projects_;
 };
 
 // The main window, made by the program after DM.

@@ -1,0 +1,645 @@
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <QAbstractItemView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QThread>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/UnitConstants.h"
+#include "engine/UnitDM.h"
+#include "engine/UnitLocalizer.h"
+#include "engine/UnitLogger.h"
+#include "platform/Clock.h"
+#include "platform/Cp1252.h"
+#include "platform/FileDialog.h"
+#include "platform/FileSystem.h"
+#include "tests/support/ArchiveBuilder.h"
+#include "tests/support/DeltaDatabaseBuilder.h"
+#include "tests/support/DemoHouse.h"
+#include "tests/support/ForeignWriteLock.h"
+#include "tests/support/ProgramFixture.h"
+#include "tests/support/ScopedEnvironment.h"
+#include "tests/support/TempDir.h"
+#include "ui/Application.h"
+#include "ui/RadioGroup.h"
+#include "ui/UnitfrmMain.h"
+
+namespace {
+
+using platform::MessageAnswer;
+using platform::MessageButtons;
+using platform::MessageIcon;
+using platform::TOpenOption;
+using support::element;
+
+constexpr platform::DateTime FixedTime{2024, 3, 5, 14, 7, 0};
+
+const std::set<TOpenOption> OpenOptions = {TOpenOption::ofPathMustExist,
+                                           TOpenOption::ofFileMustExist};
+const std::set<TOpenOption> ExportOptions = {TOpenOption::ofOverwritePrompt,
+                                             TOpenOption::ofPathMustExist};
+const std::string SQLiteFilter = "Kvra SQLLite Import File (*.kvraL)|*.kvraL";
+const std::string MySQLFilter = "Kvra MySQL importfile (*.kvra)|*.kvra";
+
+std::string expectedExport(const std::string& name, const std::string& dbFileName) {
+    std::string text = support::readFile(std::string(MELVARIN_TEST_DATA) + "/" + name);
+    const std::string placeholder = "{{DBFileName}}";
+    text.replace(text.find(placeholder), placeholder.size(), dbFileName);
+    return text;
+}
+
+// "Project.xml" of an archive as ETS writes it, holding the given elements below its root.
+std::string projectFile(const std::string& children) {
+    return "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
+           "<KNX xmlns=\"http://knx.org/xml/project/20\" CreatedBy=\"ETS5\" "
+           "ToolVersion=\"5.7.1093.38570\">" +
+           children + "</KNX>\r\n";
+}
+
+std::string project(const std::string& id, const std::string& children = "") {
+    return element("Project", {{"Id", id}}, children);
+}
+
+std::string information(const std::string& name) {
+    return element("ProjectInformation", {{"Name", name}});
+}
+
+void sendKey(QWidget* receiver, Qt::Key key) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(receiver, &press);
+}
+
+// The user's side of the main window: clicks, the project list, the file dialog and the
+// message boxes, each answer scripted before the action that asks for it.
+class MainWindowActionsTest : public support::ProgramFixture {
+protected:
+    MainWindowActionsTest() { platform::setFixedTime(FixedTime); }
+    ~MainWindowActionsTest() override {
+        platform::setFileDialogHandler(nullptr);
+        platform::setFixedTime(std::nullopt);
+    }
+
+    void start() {
+        startProgram();
+        frmMain->show();
+        platform::setFileDialogHandler([this](platform::TOpenDialog& dialog) {
+            shownDialogs.push_back(dialog);
+            if (dialogAnswers.empty()) {
+                ADD_FAILURE() << "the file dialog was not expected";
+                return false;
+            }
+            const std::optional<std::string> answer = dialogAnswers.front();
+            dialogAnswers.pop_front();
+            if (answer) dialog.FileName = *answer;
+            return answer.has_value();
+        });
+        platform::setMessageBoxHandler([this](const platform::MessageBoxRequest& request) {
+            messageBoxes.push_back(request);
+            if (request.buttons == MessageButtons::Ok) return MessageAnswer::Ok;
+            if (questionAnswers.empty()) {
+                ADD_FAILURE() << "the question was not expected: " << request.text;
+                return MessageAnswer::Closed;
+            }
+            const MessageAnswer answer = questionAnswers.front();
+            questionAnswers.pop_front();
+            return answer;
+        });
+    }
+
+    // A left click as the window system delivers it: press and release over the element.
+    static void click(QWidget* element) {
+        const QPointF centre = QRectF(element->rect()).center();
+        const QPointF global = element->mapToGlobal(centre);
+        QMouseEvent press(QEvent::MouseButtonPress, centre, global, Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(element, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, centre, global, Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(element, &release);
+    }
+
+    // Clicks the open button; the dialog answers with file, or is cancelled for nullopt.
+    void openWith(const std::optional<std::string>& file) {
+        dialogAnswers.push_back(file);
+        click(frmMain->lblOpenETSDB);
+    }
+
+    void exportTo(const std::optional<std::string>& file) {
+        dialogAnswers.push_back(file);
+        click(frmMain->imgbtnExportDB);
+    }
+
+    // Picks an entry in the dropped-down list with the arrow keys and Return.
+    static void chooseProject(int index) {
+        QAbstractItemView* list = frmMain->cboProjects->view();
+        ASSERT_TRUE(list->isVisible());
+        for (int row = list->currentIndex().row(); row != index; row += row < index ? 1 : -1) {
+            sendKey(list, row < index ? Qt::Key_Down : Qt::Key_Up);
+        }
+        sendKey(list, Qt::Key_Return);
+        EXPECT_FALSE(list->isVisible());
+    }
+
+    static std::string text(int id) { return DM->Localizer->GetString(id); }
+
+    // The program's log file; "" while nothing has been logged.
+    static std::string programLog() {
+        const std::string& path = DM->FileLogger->FullFileName;
+        return !path.empty() && platform::fileExists(path) ? support::readFile(path) : "";
+    }
+
+    static void expectStatus(const std::optional<int> id) {
+        EXPECT_EQ(frmMain->lblMessages->isHidden(), !id.has_value());
+        EXPECT_EQ(frmMain->lblMessages->text(), id ? uiText(text(*id)) : QString());
+    }
+
+    static void expectExportEnabled(bool enabled) {
+        EXPECT_EQ(frmMain->ExportEnabled, enabled);
+        EXPECT_EQ(frmMain->cmdExportDB->isEnabled(), enabled);
+        EXPECT_EQ(frmMain->lblExportDB->palette().color(QPalette::WindowText),
+                  enabled ? QColor(Qt::white) : QColor(0x80, 0x80, 0x80));
+    }
+
+    static std::vector<QString> listTexts() {
+        std::vector<QString> texts;
+        for (int index = 0; index < frmMain->cboProjects->count(); ++index) {
+            texts.push_back(frmMain->cboProjects->itemText(index));
+        }
+        return texts;
+    }
+
+    // The open action left the default cursor.
+    static void expectDefaultCursor() { EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr); }
+
+    void expectOneBox(const std::string& message, const std::string& caption, MessageIcon icon) {
+        ASSERT_EQ(messageBoxes.size(), 1u);
+        EXPECT_EQ(messageBoxes[0].text, message);
+        EXPECT_EQ(messageBoxes[0].caption, caption);
+        EXPECT_EQ(messageBoxes[0].icon, icon);
+        EXPECT_EQ(messageBoxes[0].buttons, MessageButtons::Ok);
+    }
+
+    // The demo database with a second, empty project beside the demo one.
+    std::string demoDatabaseWithTwoProjects() {
+        const std::string path = stores.file("Demo-Haus.db");
+        support::writeDemoDatabase(path);
+        sqlite3* db = nullptr;
+        EXPECT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, "INSERT INTO PROJECT VALUES (8, 'anbau Garage')", nullptr,
+                               nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+        return path;
+    }
+
+    std::string archiveWithProjectFiles(const std::map<std::string, std::string>& files) {
+        support::ArchiveBuilder archive;
+        archive.setFile("P-0001/Project.xml", std::nullopt);
+        archive.setFile("P-0001/0.xml", std::nullopt);
+        for (const auto& [path, bytes] : files) archive.setFile(path, bytes);
+        const std::string path = stores.file("Projects.knxproj");
+        archive.writeKnxproj(path);
+        return path;
+    }
+
+    support::TempDir stores;
+    // Each test unpacks its archives into a TEMP folder of its own.
+    support::TempDir temp;
+    support::ScopedEnvironment tempHome{"TEMP", temp.path()};
+    // The unpacked folder of an exported archive goes to the trash; keep that trash here.
+    support::TempDir trash;
+    support::ScopedEnvironment dataHome{"XDG_DATA_HOME", trash.path()};
+    std::deque<std::optional<std::string>> dialogAnswers;
+    std::vector<platform::TOpenDialog> shownDialogs;  // each as the action prepared it
+    std::deque<MessageAnswer> questionAnswers;
+};
+
+class OpenActionTest : public MainWindowActionsTest {};
+class ProjectListTest : public MainWindowActionsTest {};
+class ExportActionTest : public MainWindowActionsTest {};
+
+TEST_F(OpenActionTest, DemoArchiveIsChosenAtOnceAndItsExportShowsTheFile) {
+    start();
+    const std::string archive = stores.file("Demo-Haus.knxproj");
+    support::writeDemoArchive(archive);
+    const std::string exports = stores.file("exports/");
+    std::filesystem::create_directories(exports);
+    // A text viewer that notes what it was asked to open.
+    support::TempDir tools;
+    const std::string viewed = tools.file("viewed.txt");
+    support::writeFile(tools.file("xdg-open"),
+                       "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + viewed + "'\n");
+    std::filesystem::permissions(tools.file("xdg-open"), std::filesystem::perms::owner_all);
+    const char* systemPath = std::getenv("PATH");
+    support::ScopedEnvironment path("PATH",
+                                    tools.path() + ":" + (systemPath ? systemPath : "/usr/bin"));
+
+    frmMain->lblOpenFileClick();
+    openWith(archive);
+
+    ASSERT_EQ(shownDialogs.size(), 1u);
+    EXPECT_EQ(shownDialogs[0].FileName, "");
+    EXPECT_EQ(shownDialogs[0].InitialDir, "");
+    EXPECT_EQ(shownDialogs[0].Filter, text(105));
+    EXPECT_EQ(shownDialogs[0].FilterIndex, 1);
+    EXPECT_EQ(shownDialogs[0].Options, OpenOptions);
+    EXPECT_EQ(DM->DBFileName, archive);
+    EXPECT_EQ(DM->DBKind, DBKindKnxProj);
+    EXPECT_EQ(DM->LastPath4DB, stores.path());
+    EXPECT_EQ(DM->LastDBType, "2");
+    EXPECT_EQ(listTexts(), std::vector<QString>{"Demo-Haus Müller"});
+    EXPECT_EQ(frmMain->cboProjects->currentIndex(), 0);
+    EXPECT_TRUE(frmMain->cboProjects->isEnabled());
+    EXPECT_FALSE(frmMain->cboProjects->view()->isVisible());
+    const TZQ_ListItem* entry = frmMain->ProjectItem(0);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->ProjectIDText, support::DemoProjectId);
+    EXPECT_EQ(entry->Name, support::DemoProjectName);
+    EXPECT_EQ(entry->Path, DM->ProjectsFolder + support::DemoProjectId);
+    EXPECT_EQ(entry->ToolVersion, support::DemoToolVersion);
+    expectStatus(109);
+    expectExportEnabled(true);
+    expectDefaultCursor();
+    EXPECT_TRUE(messageBoxes.empty());
+
+    exportTo(exports + "Demo-Haus.kvraL");
+
+    ASSERT_EQ(shownDialogs.size(), 2u);
+    EXPECT_EQ(shownDialogs[1].Filter, SQLiteFilter);
+    EXPECT_EQ(shownDialogs[1].Options, ExportOptions);
+    EXPECT_EQ(shownDialogs[1].FileName, "Demo-Haus_M\xFCller.kvraL");
+    EXPECT_EQ(support::readFile(exports + "Demo-Haus.kvraL"),
+              expectedExport("Demo-Haus-archive.kvraL", archive));
+    EXPECT_EQ(DM->ExportFileName, exports + "Demo-Haus.kvraL");
+    EXPECT_EQ(DM->LastPathExport, exports);
+    expectStatus(114);
+    expectDefaultCursor();
+    EXPECT_FALSE(frmMain->lblOpenFile->isHidden());
+    EXPECT_EQ(frmMain->lblOpenFile->text(), "Demo-Haus.kvraL");
+    EXPECT_EQ(frmMain->lblOpenFile->size(), frmMain->lblOpenFile->sizeHint());
+    expectOneBox(text(115), "", MessageIcon::Information);
+    EXPECT_EQ(programLog(), "");
+
+    click(frmMain->lblOpenFile);
+    for (int wait = 0; wait < 200 && !platform::fileExists(viewed); ++wait) QThread::msleep(50);
+    // The click before the export opened nothing: the one line is the export file.
+    EXPECT_EQ(support::readFile(viewed), exports + "Demo-Haus.kvraL\n");
+
+    // The next open hides the link; the next export dialog starts in the export folder.
+    openWith(archive);
+    EXPECT_TRUE(frmMain->lblOpenFile->isHidden());
+    ASSERT_EQ(shownDialogs.size(), 3u);
+    EXPECT_EQ(shownDialogs[2].InitialDir, stores.path());
+    EXPECT_EQ(shownDialogs[2].FilterIndex, 2);
+    exportTo(std::nullopt);
+    ASSERT_EQ(shownDialogs.size(), 4u);
+    EXPECT_EQ(shownDialogs[3].InitialDir, exports);
+}
+
+TEST_F(OpenActionTest, DatabaseWithTwoProjectsDropsTheListAndExportsTheChosenOne) {
+    start();
+    const std::string database = demoDatabaseWithTwoProjects();
+    const std::string target = stores.file("Demo-Haus.kvra");
+    DM->LastDBType = "2";
+    DM->LastPath4DB = stores.file("elsewhere/");
+
+    openWith(database);
+
+    ASSERT_EQ(shownDialogs.size(), 1u);
+    EXPECT_EQ(shownDialogs[0].InitialDir, stores.file("elsewhere/"));
+    EXPECT_EQ(shownDialogs[0].FilterIndex, 2);
+    // No banner of a known generation: the database is taken for the SQL Anywhere 8 one.
+    EXPECT_EQ(DM->DBKind, DBKindSybase8);
+    EXPECT_EQ(DM->LastDBType, "1");
+    EXPECT_EQ(DM->LastPath4DB, stores.path());
+    EXPECT_TRUE(DM->SaDbConnection.Active());
+    EXPECT_EQ(listTexts(), (std::vector<QString>{"anbau Garage", "Demo-Haus Müller"}));
+    EXPECT_EQ(frmMain->ProjectItem(0)->ProjectID, 8);
+    EXPECT_EQ(frmMain->ProjectItem(1)->ProjectID, support::DemoDatabaseProjectId);
+    EXPECT_EQ(frmMain->ProjectItem(1)->Name, support::DemoProjectName);
+    EXPECT_EQ(frmMain->ProjectItem(1)->ProjectIDText, "");
+    EXPECT_TRUE(frmMain->cboProjects->isEnabled());
+    EXPECT_TRUE(frmMain->cboProjects->view()->isVisible());
+    expectStatus(110);
+    expectExportEnabled(false);
+    expectDefaultCursor();
+    EXPECT_TRUE(messageBoxes.empty());
+
+    chooseProject(1);
+    expectStatus(109);
+    expectExportEnabled(true);
+    frmMain->radDBType->setItemIndex(DBTypeMySQL);
+    exportTo(target);
+
+    ASSERT_EQ(shownDialogs.size(), 2u);
+    EXPECT_EQ(shownDialogs[1].Filter, MySQLFilter);
+    EXPECT_EQ(shownDialogs[1].FileName, "Demo-Haus_M\xFCller.kvra");
+    EXPECT_EQ(support::readFile(target), expectedExport("Demo-Haus-database.kvra", database));
+    EXPECT_EQ(frmMain->lblOpenFile->text(), "Demo-Haus.kvra");
+    expectOneBox(text(115), "", MessageIcon::Information);
+}
+
+// An open that leaves no project chosen also takes back the export an earlier one allowed.
+TEST_F(OpenActionTest, CancelledDialogLeavesTheConnectionClosedAndNothingChosen) {
+    start();
+    support::DeltaDatabaseBuilder(stores.file("ets.db")).project(1, "Haus");
+    openWith(stores.file("ets.db"));
+    ASSERT_TRUE(DM->SaDbConnection.Active());
+    expectExportEnabled(true);
+
+    openWith(std::nullopt);
+
+    EXPECT_FALSE(DM->SaDbConnection.Active());
+    EXPECT_EQ(frmMain->cboProjects->count(), 0);
+    EXPECT_EQ(frmMain->ProjectItem(0), nullptr);
+    expectStatus(std::nullopt);
+    expectExportEnabled(false);
+    EXPECT_EQ(DM->DBFileName, stores.file("ets.db"));
+    EXPECT_TRUE(messageBoxes.empty());
+    click(frmMain->imgbtnExportDB);
+    EXPECT_EQ(shownDialogs.size(), 2u);
+}
+
+TEST_F(OpenActionTest, FileLockedByAnotherProgramShowsTheErrorBox) {
+    start();
+    support::DeltaDatabaseBuilder(stores.file("ets.db")).project(1, "Haus");
+    DM->LastPath4DB = stores.file("before/");
+    support::ForeignWriteLock lock(stores.file("ets.db"));
+
+    openWith(stores.file("ets.db"));
+
+    expectOneBox("Errore: Error Opening DB: probably opened in ETS or other application !", "Error",
+                 MessageIcon::Error);
+    EXPECT_EQ(DM->DBKind, DBKindOpenError);
+    EXPECT_EQ(DM->LastPath4DB, stores.file("before/"));
+    EXPECT_FALSE(DM->SaDbConnection.Active());
+    EXPECT_EQ(frmMain->cboProjects->count(), 0);
+    expectStatus(std::nullopt);
+    expectDefaultCursor();
+}
+
+TEST_F(OpenActionTest, SourceThatCannotBeOpenedShowsTextOneHundredEleven) {
+    start();
+    support::writeFile(stores.file("Broken.knxproj"), "not a zip archive");
+
+    openWith(stores.file("Broken.knxproj"));
+
+    ASSERT_EQ(messageBoxes.size(), 1u);
+    EXPECT_EQ(messageBoxes[0].text.substr(0, text(111).size() + 2), text(111) + "\r\n");
+    EXPECT_EQ(messageBoxes[0].caption, "Melvarin");
+    EXPECT_EQ(messageBoxes[0].icon, MessageIcon::None);
+    EXPECT_EQ(DM->LastPath4DB, stores.path());
+    EXPECT_EQ(frmMain->cboProjects->count(), 0);
+    expectStatus(106);
+    expectDefaultCursor();
+}
+
+// Only a checked file writes the source type again, so a damaged value must not keep the
+// dialog from showing.
+TEST_F(OpenActionTest, DamagedSourceTypeStillShowsTheDialogOnTheDatabaseFilter) {
+    writeSetting("LastDBType", "zwei");
+    start();
+    ASSERT_EQ(DM->LastDBType, "zwei");
+    support::writeDemoArchive(stores.file("Demo-Haus.knxproj"));
+
+    openWith(stores.file("Demo-Haus.knxproj"));
+
+    ASSERT_EQ(shownDialogs.size(), 1u);
+    EXPECT_EQ(shownDialogs[0].FilterIndex, 1);
+    EXPECT_EQ(DM->LastDBType, "2");
+    EXPECT_EQ(frmMain->cboProjects->count(), 1);
+    EXPECT_EQ(programLog(), "");
+}
+
+TEST_F(ProjectListTest, ArchiveWithoutProjectFolderListsNothingAndLoadsTheMasterData) {
+    start();
+    openWith(archiveWithProjectFiles({}));
+
+    EXPECT_EQ(frmMain->cboProjects->count(), 0);
+    EXPECT_FALSE(frmMain->cboProjects->isEnabled());
+    EXPECT_TRUE(DM->MasterXml);
+    expectStatus(110);
+    expectExportEnabled(false);
+    EXPECT_TRUE(messageBoxes.empty());
+    EXPECT_EQ(programLog(), "");
+}
+
+TEST_F(ProjectListTest, EmptyProjectTableShowsTheBoxAndDisablesTheList) {
+    start();
+    support::DeltaDatabaseBuilder(stores.file("full.db")).project(1, "Haus");
+    support::DeltaDatabaseBuilder empty(stores.file("empty.db"));
+    openWith(stores.file("full.db"));
+    ASSERT_TRUE(frmMain->cboProjects->isEnabled());
+
+    openWith(stores.file("empty.db"));
+
+    expectOneBox(text(108), "Melvarin", MessageIcon::None);
+    EXPECT_EQ(frmMain->cboProjects->count(), 0);
+    EXPECT_FALSE(frmMain->cboProjects->isEnabled());
+    expectStatus(110);
+}
+
+TEST_F(ProjectListTest, FailedProjectQueryIsLoggedWithItsSql) {
+    start();
+    support::DeltaDatabaseBuilder(stores.file("ets.db")).exec("DROP TABLE PROJECT");
+
+    openWith(stores.file("ets.db"));
+
+    const std::string log = programLog();
+    EXPECT_NE(log.find("@@Module: \"UnitfrmMain\""), std::string::npos) << log;
+    EXPECT_NE(log.find("@@Procedure: \"PopulateProgetti\""), std::string::npos) << log;
+    EXPECT_NE(log.find("Error executing following SQL: "), std::string::npos) << log;
+    EXPECT_NE(log.find("\"SELECT PROJECT_ID, PROJECT_NAME FROM delta.PROJECT\""), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Error detail: "), std::string::npos) << log;
+    EXPECT_EQ(frmMain->cboProjects->count(), 0);
+    EXPECT_TRUE(messageBoxes.empty());
+    expectStatus(110);
+}
+
+// Project files as archives hold them: names in any case, other elements beside the project,
+// folders without a project file, several or no project information elements.
+TEST_F(ProjectListTest, ArchiveEntriesComeFromEachProjectFileAsItLies) {
+    start();
+    openWith(archiveWithProjectFiles({
+        {"P-0001/Project.xml", projectFile(element("Comment", {{"Text", "first"}}) +
+                                           project("P-0001", information("zeta")))},
+        {"p-0002/project.XML",
+         projectFile(project("P-0002", information("Erster") + information("Beta")))},
+        {"P-0003/Project.xml", projectFile(project("P-0003"))},
+        {"P-0004/0.xml", projectFile(project("P-0004", information("no project file")))},
+        {"P-0005", "a file, not a folder"},
+        {"P-0006/Project.xml", projectFile(project("P-0006", information("alpha")))},
+        {"P-0007/Project.xml", projectFile(project("P-0007", information("beta")))},
+        {"Q-0008/Project.xml", projectFile(project("Q-0008", information("other")))},
+    }));
+
+    // Equal texts keep the order they were listed in: the folders by name.
+    EXPECT_EQ(listTexts(), (std::vector<QString>{"", "alpha", "beta", "Beta", "zeta"}));
+    const char* const folders[] = {"P-0003", "P-0006", "P-0007", "p-0002", "P-0001"};
+    const char* const ids[] = {"P-0003", "P-0006", "P-0007", "P-0002", "P-0001"};
+    for (int index = 0; index < 5; ++index) {
+        SCOPED_TRACE(index);
+        const TZQ_ListItem* entry = frmMain->ProjectItem(index);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->ProjectIDText, ids[index]);
+        EXPECT_EQ(entry->Path, DM->ProjectsFolder + folders[index]);
+        EXPECT_EQ(entry->ToolVersion, "5.7.1093.38570");
+        EXPECT_EQ(entry->ProjectID, 0);
+    }
+    EXPECT_TRUE(frmMain->cboProjects->isEnabled());
+    EXPECT_TRUE(DM->MasterXml);
+    expectStatus(110);
+    EXPECT_EQ(programLog(), "");
+    EXPECT_TRUE(messageBoxes.empty());
+}
+
+TEST_F(ProjectListTest, ProjectFileThatDoesNotParseStopsTheListing) {
+    start();
+    openWith(archiveWithProjectFiles({
+        {"P-0001/Project.xml", projectFile(project("P-0001", information("Haus")))},
+        {"P-0002/Project.xml", projectFile("<Project Id=\"P-0002\">")},
+        {"P-0003/Project.xml", projectFile(project("P-0003", information("Garage")))},
+    }));
+
+    EXPECT_EQ(listTexts(), std::vector<QString>{"Haus"});
+    EXPECT_FALSE(frmMain->cboProjects->isEnabled());
+    EXPECT_FALSE(DM->MasterXml);
+    EXPECT_NE(programLog().find("@@Procedure: \"PopulateProgetti\""), std::string::npos);
+    // The open action goes on with the one entry listed.
+    expectStatus(109);
+    expectDefaultCursor();
+}
+
+TEST_F(ExportActionTest, ExistingFileAnsweredNoShowsTheDialogAgainThenYesReplacesIt) {
+    start();
+    support::writeDemoArchive(stores.file("Demo-Haus.knxproj"));
+    openWith(stores.file("Demo-Haus.knxproj"));
+    const std::string first = stores.file("first.kvraL");
+    const std::string second = stores.file("second.kvraL");
+    support::writeFile(first, "keep me\r\n");
+    support::writeFile(second, "replace me\r\n");
+    questionAnswers = {MessageAnswer::No, MessageAnswer::Yes};
+    dialogAnswers.push_back(first);
+
+    exportTo(second);
+
+    ASSERT_EQ(shownDialogs.size(), 3u);
+    EXPECT_EQ(shownDialogs[2].FileName, "Demo-Haus_M\xFCller.kvraL");
+    ASSERT_EQ(messageBoxes.size(), 3u);
+    for (int index = 0; index < 2; ++index) {
+        EXPECT_EQ(messageBoxes[index].text, "The file " + (index == 0 ? first : second) +
+                                                " already exists.\r\nDo you want to replace it?");
+        EXPECT_EQ(messageBoxes[index].icon, MessageIcon::Question);
+        EXPECT_EQ(messageBoxes[index].buttons, MessageButtons::YesNo);
+    }
+    EXPECT_EQ(messageBoxes[2].text, text(115));
+    EXPECT_EQ(support::readFile(first), "keep me\r\n");
+    EXPECT_EQ(support::readFile(second),
+              expectedExport("Demo-Haus-archive.kvraL", stores.file("Demo-Haus.knxproj")));
+    EXPECT_EQ(DM->ExportFileName, second);
+}
+
+TEST_F(ExportActionTest, CancelledDialogChangesNothing) {
+    start();
+    support::writeDemoArchive(stores.file("Demo-Haus.knxproj"));
+    openWith(stores.file("Demo-Haus.knxproj"));
+    DM->LastPathExport = stores.file("exports/");
+
+    exportTo(std::nullopt);
+
+    ASSERT_EQ(shownDialogs.size(), 2u);
+    EXPECT_EQ(shownDialogs[1].InitialDir, stores.file("exports/"));
+    EXPECT_EQ(DM->LastPathExport, stores.file("exports/"));
+    EXPECT_EQ(DM->ExportFileName, "");
+    EXPECT_FALSE(DM->TXTGenerator);
+    expectStatus(109);
+    EXPECT_TRUE(frmMain->lblOpenFile->isHidden());
+    EXPECT_TRUE(messageBoxes.empty());
+}
+
+TEST_F(ExportActionTest, FailedExportShowsTheDriverBoxThenTextOneHundredSeventeen) {
+    start();
+    support::writeDemoArchive(stores.file("Demo-Haus.knxproj"));
+    openWith(stores.file("Demo-Haus.knxproj"));
+
+    exportTo(stores.file("no such folder/Demo-Haus.kvraL"));
+
+    ASSERT_EQ(messageBoxes.size(), 2u);
+    EXPECT_NE(messageBoxes[0].text.find("Not all the data has been correctly exported"),
+              std::string::npos);
+    EXPECT_EQ(messageBoxes[1].text, text(117) + "\r\n");
+    EXPECT_EQ(messageBoxes[1].icon, MessageIcon::Error);
+    expectStatus(116);
+    expectDefaultCursor();
+    EXPECT_TRUE(frmMain->lblOpenFile->isHidden());
+}
+
+TEST_F(ExportActionTest, WithoutASelectedProjectTheFailureIsOnlyLogged) {
+    start();
+    support::DeltaDatabaseBuilder(stores.file("ets.db")).project(1, "Haus").project(2, "Garage");
+    openWith(stores.file("ets.db"));
+    frmMain->cboProjects->hidePopup();
+    frmMain->cboProjects->setCurrentIndex(-1);
+
+    frmMain->cmdExportDBClick();
+
+    EXPECT_EQ(shownDialogs.size(), 1u);
+    EXPECT_TRUE(messageBoxes.empty());
+    const std::string log = programLog();
+    EXPECT_NE(log.find("@@Procedure: \"cmdExportDBClick\""), std::string::npos) << log;
+    EXPECT_NE(log.find("List index out of bounds (-1)"), std::string::npos) << log;
+    expectStatus(110);
+    expectDefaultCursor();
+}
+
+// The default file name: the project name (converted to the 8-bit code page) trimmed, blanks
+// made "_", the characters no file name may hold removed, then the dialect's extension.
+TEST_F(ExportActionTest, DefaultFileNameIsTheCleanedProjectName) {
+    struct Case {
+        const char* name;  // UTF-8, as the archive holds it
+        int dialect;
+        const char* shown;
+        const char* fileName;  // 8-bit
+    };
+    const Case cases[] = {
+        {"  Haus Nord / Süd: EG, OG  ", DBTypeSQLite, "  Haus Nord / Süd: EG, OG  ",
+         "Haus_Nord__S\xFC"
+         "d_EG_OG.kvraL"},
+        {"\"'\\/:*?<>|,", DBTypeMySQL, "\"'\\/:*?<>|,", ".kvra"},
+        {"   ", DBTypeSQLite, "   ", ".kvraL"},
+        {"Ω-Bau", DBTypeSQLite, "?-Bau", "-Bau.kvraL"},
+        {"v1.2 Büro", DBTypeMySQL, "v1.2 Büro", "v1.2_B\xFCro.kvra"},
+    };
+    std::string projects;
+    for (const Case& c : cases) projects += project("P-0001", information(c.name));
+    start();
+    openWith(archiveWithProjectFiles({{"P-0001/Project.xml", projectFile(projects)}}));
+    ASSERT_EQ(frmMain->cboProjects->count(), static_cast<int>(std::size(cases)));
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        const int index = frmMain->cboProjects->findText(c.shown);
+        ASSERT_GE(index, 0);
+        EXPECT_EQ(frmMain->ProjectItem(index)->Name, c.name);
+        frmMain->cboProjects->showPopup();
+        chooseProject(index);
+        frmMain->radDBType->setItemIndex(c.dialect);
+        exportTo(std::nullopt);
+        EXPECT_EQ(shownDialogs.back().FileName, c.fileName);
+        EXPECT_EQ(shownDialogs.back().Filter,
+                  c.dialect == DBTypeMySQL ? MySQLFilter : SQLiteFilter);
+    }
+    EXPECT_TRUE(messageBoxes.empty());
+    EXPECT_EQ(DM->ExportFileName, "");
+}
+
+}  // namespace
