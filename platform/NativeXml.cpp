@@ -1,13 +1,13 @@
 #include "platform/NativeXml.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <map>
 #include <pugixml.hpp>
 #include <stdexcept>
-#include <tuple>
+#include <string_view>
 #include <unordered_map>
 
 #include "platform/Cp1252.h"
@@ -22,13 +22,7 @@ char lowerAscii(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-std::string lowerCase(const char* text) {
-    std::string lowered(text);
-    for (char& c : lowered) c = lowerAscii(c);
-    return lowered;
-}
-
-bool sameName(const char* written, const std::string& wanted) {
+bool sameName(const char* written, std::string_view wanted) {
     std::size_t i = 0;
     for (; written[i] != '\0'; ++i) {
         if (i == wanted.size() || lowerAscii(written[i]) != lowerAscii(wanted[i])) return false;
@@ -36,24 +30,46 @@ bool sameName(const char* written, const std::string& wanted) {
     return i == wanted.size();
 }
 
+bool sameText(std::string_view left, std::string_view right) {
+    return left.size() == right.size() &&
+           std::equal(left.begin(), left.end(), right.begin(),
+                      [](char a, char b) { return lowerAscii(a) == lowerAscii(b); });
+}
+
+// Hashes a text as its lower-case form would hash, so lookups need no lowered copy.
+struct CaselessHash {
+    std::size_t operator()(std::string_view text) const {
+        std::size_t hash = 14695981039346656037ull;
+        for (char c : text)
+            hash = (hash ^ static_cast<unsigned char>(lowerAscii(c))) * 1099511628211ull;
+        return hash;
+    }
+};
+
+struct CaselessEqual {
+    bool operator()(std::string_view left, std::string_view right) const {
+        return sameText(left, right);
+    }
+};
+
 bool isElement(const pugi::xml_node& node) {
     return node.type() == pugi::node_element;
 }
 
-// Depth first in document order below top (top itself not visited); visit returns False to stop.
+// Every element of that name below top (top itself not tested), depth first in document order;
+// visit returns False to stop. The library walks the tree itself, and the name is tested before
+// the kind of node, so most nodes cost one call.
 template <class Visit>
-void walkBelow(const pugi::xml_node& top, Visit&& visit) {
-    pugi::xml_node node = top.first_child();
-    while (node) {
-        if (isElement(node) && !visit(node)) return;
-        if (node.first_child()) {
-            node = node.first_child();
-            continue;
+void walkNamed(pugi::xml_node top, std::string_view name, Visit&& visit) {
+    struct Walker : pugi::xml_tree_walker {
+        Walker(std::string_view name, Visit& visit) : name(name), visit(visit) {}
+        bool for_each(pugi::xml_node& node) override {
+            return !sameName(node.name(), name) || !isElement(node) || visit(node);
         }
-        while (node != top && !node.next_sibling()) node = node.parent();
-        if (node == top) return;
-        node = node.next_sibling();
-    }
+        std::string_view name;
+        Visit& visit;
+    } walker(name, visit);
+    top.traverse(walker);
 }
 
 pugi::xml_attribute findAttribute(const pugi::xml_node& element, const std::string& name) {
@@ -97,27 +113,41 @@ struct TNativeXml::Impl {
     std::unique_ptr<char[]> text;
     pugi::xml_document document;
 
-    // Per subtree root, element name and attribute name (both lower case): lower-cased value to
-    // the first such element in document order. Archive readers look objects up by Id tens of
-    // thousands of times per export; the document never changes once loaded.
-    using Key = std::tuple<Node, std::string, std::string>;
-    mutable std::map<Key, std::unordered_map<std::string, Node>> attributeIndexes;
+    // Per subtree root, element name and attribute name: value to the first such element in
+    // document order, all compared without regard to case. Archive readers look objects up by
+    // Id tens of thousands of times per export; the document never changes once loaded, so the
+    // keys can point into its texts.
+    using ValueIndex = std::unordered_map<std::string_view, Node, CaselessHash, CaselessEqual>;
+    struct AttributeIndex {
+        std::string name;
+        std::string attribute;
+        ValueIndex values;
+    };
+    mutable std::unordered_map<Node, std::vector<AttributeIndex>> attributeIndexes;
 
-    const std::unordered_map<std::string, Node>& attributeIndex(
-        const pugi::xml_node& top, const std::string& name, const std::string& attribute) const {
-        Key key{top.internal_object(), lowerCase(name.c_str()), lowerCase(attribute.c_str())};
-        auto found = attributeIndexes.find(key);
-        if (found != attributeIndexes.end()) return found->second;
-        std::unordered_map<std::string, Node> index;
-        walkBelow(top, [&](const pugi::xml_node& element) {
-            if (sameName(element.name(), name)) {
-                if (pugi::xml_attribute value = findAttribute(element, attribute)) {
-                    index.emplace(lowerCase(value.value()), element.internal_object());
-                }
-            }
+    Node findByAttribute(const pugi::xml_node& top, const std::string& name,
+                         const std::string& attribute, const std::string& value) const {
+        std::vector<AttributeIndex>& indexes = attributeIndexes[top.internal_object()];
+        auto index = std::find_if(indexes.begin(), indexes.end(), [&](const AttributeIndex& each) {
+            return sameText(each.name, name) && sameText(each.attribute, attribute);
+        });
+        if (index == indexes.end()) {
+            index =
+                indexes.insert(indexes.end(), {name, attribute, indexBelow(top, name, attribute)});
+        }
+        const auto found = index->values.find(value);
+        return found == index->values.end() ? nullptr : found->second;
+    }
+
+    static ValueIndex indexBelow(const pugi::xml_node& top, const std::string& name,
+                                 const std::string& attribute) {
+        ValueIndex values;
+        walkNamed(top, name, [&](const pugi::xml_node& element) {
+            if (const pugi::xml_attribute found = findAttribute(element, attribute))
+                values.emplace(found.value(), element.internal_object());
             return true;
         });
-        return attributeIndexes.emplace(std::move(key), std::move(index)).first->second;
+        return values;
     }
 };
 
@@ -153,8 +183,7 @@ std::string TXmlNode::Name() const {
 TXmlNode TXmlNode::FindNode(const std::string& name) const {
     TXmlNode found;
     if (!node_) return found;
-    walkBelow(asPugi(node_), [&](const pugi::xml_node& element) {
-        if (!sameName(element.name(), name)) return true;
+    walkNamed(asPugi(node_), name, [&](const pugi::xml_node& element) {
         found = TXmlNode(document_, element.internal_object());
         return false;
     });
@@ -164,9 +193,8 @@ TXmlNode TXmlNode::FindNode(const std::string& name) const {
 void TXmlNode::FindNodes(const std::string& name, std::vector<TXmlNode>& list) const {
     list.clear();
     if (!node_) return;
-    walkBelow(asPugi(node_), [&](const pugi::xml_node& element) {
-        if (sameName(element.name(), name))
-            list.push_back(TXmlNode(document_, element.internal_object()));
+    walkNamed(asPugi(node_), name, [&](const pugi::xml_node& element) {
+        list.push_back(TXmlNode(document_, element.internal_object()));
         return true;
     });
 }
@@ -174,9 +202,8 @@ void TXmlNode::FindNodes(const std::string& name, std::vector<TXmlNode>& list) c
 TXmlNode TXmlNode::NodeByAttributeValue(const std::string& name, const std::string& attribute,
                                         const std::string& value) const {
     if (!node_) return {};
-    const auto& index = document_->impl_->attributeIndex(asPugi(node_), name, attribute);
-    const auto found = index.find(lowerCase(value.c_str()));
-    return found == index.end() ? TXmlNode() : TXmlNode(document_, found->second);
+    const Node found = document_->impl_->findByAttribute(asPugi(node_), name, attribute, value);
+    return found ? TXmlNode(document_, found) : TXmlNode();
 }
 
 std::string TXmlNode::ReadAttributeString(const std::string& name) const {

@@ -181,6 +181,33 @@ TEST_F(NativeXmlTest, AttributeNumberIsAWholeDecimalNumberOrZero) {
     EXPECT_EQ(root.Nodes(static_cast<int>(std::size(cases))).ReadAttributeInteger("RangeStart"), 0);
 }
 
+// The whole file is parsed, however large, and a document in UTF-16 reads back as UTF-8 texts.
+TEST_F(NativeXmlTest, ReadsTheWholeFileInEachUnicodeEncoding) {
+    std::string xml = "<r>";
+    for (int i = 0; i < 5000; ++i) xml += "<ComObject Id=\"O-" + std::to_string(i) + "\"/>";
+    xml += "<ComObject Id=\"O-K\xC3\xBC\" Name=\"Stra\xC3\x9F\x65\"/></r>";
+    const auto utf16 = [&](bool bigEndian) {
+        // Every character of the document is below U+0100, so a byte of UTF-16 is a Latin-1 one.
+        std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+        for (std::size_t i = 0; i < xml.size(); ++i) {
+            unsigned char c = static_cast<unsigned char>(xml[i]);
+            if (c >= 0xC0) c = static_cast<unsigned char>(((c & 0x1F) << 6) | (xml[++i] & 0x3F));
+            bytes += bigEndian ? std::string{'\0', static_cast<char>(c)}
+                               : std::string{static_cast<char>(c), '\0'};
+        }
+        return bytes;
+    };
+    for (const std::string& bytes : {xml, utf16(false), utf16(true)}) {
+        const TXmlNode root = load(bytes);
+        ASSERT_TRUE(root) << bytes.size();
+        EXPECT_EQ(root.NodeCount(), 5001);
+        EXPECT_TRUE(root.NodeByAttributeValue("ComObject", "Id", "o-4999"));
+        EXPECT_EQ(
+            root.NodeByAttributeValue("ComObject", "Id", "O-K\xC3\xBC").ReadAttributeString("Name"),
+            "Stra\xC3\x9F\x65");
+    }
+}
+
 TEST_F(NativeXmlTest, AFileThatCannotBeOpenedOrParsedRaises) {
     EXPECT_THROW(document.LoadFromFile(folder.file("missing.xml")), std::runtime_error);
     for (const char* broken : {"<a><b></a>", "<a attr=\"x></a>", "<a>"}) {
