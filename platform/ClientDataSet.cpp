@@ -1,7 +1,6 @@
 #include "platform/ClientDataSet.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <limits>
 #include <unordered_map>
@@ -21,10 +20,15 @@ enum class State { Closed, Browse, Insert, Edit };
 
 using Row = std::vector<std::string>;
 
-std::string lowerCase(const std::string& text) {
-    std::string lower = text;
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return lower;
+char asciiLower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Column names compared without regard to case; every row read asks by name, so no copies.
+bool sameName(const std::string& left, const std::string& right) {
+    return left.size() == right.size() &&
+           std::equal(left.begin(), left.end(), right.begin(),
+                      [](char a, char b) { return asciiLower(a) == asciiLower(b); });
 }
 
 // Boolean texts as the class library reads them: by their first letter; empty is False.
@@ -60,7 +64,6 @@ const char* booleanText(bool value) {
 struct TClientDataSet::Impl {
     std::vector<FieldDef> defs;
     std::vector<FieldDef> fields;
-    std::unordered_map<std::string, std::size_t> byName;  // lower-case name to column
     std::vector<Row> rows;
     std::size_t position = 0;  // set position of the current row; rows.size() past the end
     State state = State::Closed;
@@ -78,9 +81,11 @@ struct TClientDataSet::Impl {
 
     std::size_t column(const std::string& name) const {
         requireOpen();
-        const auto found = byName.find(lowerCase(name));
-        if (found == byName.end()) throw EDatabaseError("Field '" + name + "' not found");
-        return found->second;
+        // A handful of columns: a scan beats hashing a lower-cased copy.
+        for (std::size_t index = 0; index < fields.size(); ++index) {
+            if (sameName(fields[index].name, name)) return index;
+        }
+        throw EDatabaseError("Field '" + name + "' not found");
     }
 
     // The row that reads answer: the one being changed, else the current one.
@@ -167,14 +172,15 @@ void TClientDataSet::AddFieldDef(const std::string& name, TFieldKind kind, int s
 
 void TClientDataSet::CreateDataSet() {
     if (impl_->defs.empty()) throw EDatabaseError("No fields defined; cannot create dataset");
-    std::unordered_map<std::string, std::size_t> byName;
-    for (std::size_t index = 0; index < impl_->defs.size(); ++index) {
-        if (!byName.emplace(lowerCase(impl_->defs[index].name), index).second) {
-            throw EDatabaseError("Duplicate field name '" + impl_->defs[index].name + "'");
+    const auto& defs = impl_->defs;
+    for (std::size_t index = 0; index < defs.size(); ++index) {
+        for (std::size_t earlier = 0; earlier < index; ++earlier) {
+            if (sameName(defs[earlier].name, defs[index].name)) {
+                throw EDatabaseError("Duplicate field name '" + defs[index].name + "'");
+            }
         }
     }
-    impl_->fields = impl_->defs;
-    impl_->byName = std::move(byName);
+    impl_->fields = defs;
     impl_->rows.clear();
     impl_->indexes.clear();
     impl_->buffer.clear();
