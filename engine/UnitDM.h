@@ -134,8 +134,8 @@ public:
     bool AppendDevices(platform::TDataSet* devices, bool sqliteDialect);
     bool AppendEIBGroups(platform::TDataSet* groups, bool sqliteDialect);
     bool AppendCommunicationObjects(platform::TDataSet* objects, bool sqliteDialect);
-    bool Export2KvraFile(std::int32_t projectID, const std::string& projectName,
-                         bool sqliteDialect, std::string& message, TZQ_ListItem* project);
+    bool Export2KvraFile(std::int32_t projectID, const std::string& projectName, bool sqliteDialect,
+                         std::string& message, TZQ_ListItem* project);
     void ShowExportFile();
 };
 

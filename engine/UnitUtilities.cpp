@@ -10,16 +10,18 @@
 
 namespace {
 
-bool isControlOrBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
+bool isControlOrBlank(char c) {
+    return static_cast<unsigned char>(c) <= 32;
+}
 
 }  // namespace
 
 bool CaseInsensitiveLess::operator()(const std::string& left, const std::string& right) const {
-    return std::lexicographical_compare(
-        left.begin(), left.end(), right.begin(), right.end(), [](char a, char b) {
-            return std::tolower(static_cast<unsigned char>(a)) <
-                   std::tolower(static_cast<unsigned char>(b));
-        });
+    return std::lexicographical_compare(left.begin(), left.end(), right.begin(), right.end(),
+                                        [](char a, char b) {
+                                            return std::tolower(static_cast<unsigned char>(a)) <
+                                                   std::tolower(static_cast<unsigned char>(b));
+                                        });
 }
 
 std::string TrimControl(const std::string& text) {
@@ -44,8 +46,8 @@ void ReadRegistryString(const std::string& key, const std::string& name,
     if (value.empty()) value = defaultValue;
 }
 
-void WriteRegistryString(const std::string& key, const std::string& name,
-                         const std::string& value, TRootKey, bool canCreate) {
+void WriteRegistryString(const std::string& key, const std::string& name, const std::string& value,
+                         TRootKey, bool canCreate) {
     platform::TRegistry registry;
     if ((registry.KeyExists(key) || canCreate) && registry.OpenKey(key, canCreate)) {
         registry.WriteString(name, value);

@@ -19,8 +19,8 @@ enum class TRootKey { HKEY_CURRENT_USER };
 void ReadRegistryString(const std::string& key, const std::string& name,
                         const std::string& defaultValue, std::string& value, TRootKey rootKey,
                         bool canCreate);
-void WriteRegistryString(const std::string& key, const std::string& name,
-                         const std::string& value, TRootKey rootKey, bool canCreate);
+void WriteRegistryString(const std::string& key, const std::string& name, const std::string& value,
+                         TRootKey rootKey, bool canCreate);
 
 // The SQL literal of a text: "''" (or NULL) for a blank text, else quoted, apostrophes doubled.
 std::string QuoteSQLValue(const std::string& value, bool emptyAsNull, bool keepSpaces);

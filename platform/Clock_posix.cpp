@@ -12,7 +12,9 @@ std::optional<DateTime>& fixedTime() {
 
 }  // namespace
 
-void setFixedTime(std::optional<DateTime> fixed) { fixedTime() = fixed; }
+void setFixedTime(std::optional<DateTime> fixed) {
+    fixedTime() = fixed;
+}
 
 DateTime now() {
     if (fixedTime()) return *fixedTime();

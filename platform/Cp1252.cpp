@@ -59,9 +59,11 @@ std::string utf8ToAnsi(const std::string& utf8) {
     std::size_t i = 0;
     while (i < utf8.size()) {
         const auto lead = static_cast<unsigned char>(utf8[i]);
-        int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3
-                                                            : (lead >> 3) == 0x1E ? 4
-                                                                                  : 0;
+        int length = lead < 0x80           ? 1
+                     : (lead >> 5) == 0x6  ? 2
+                     : (lead >> 4) == 0xE  ? 3
+                     : (lead >> 3) == 0x1E ? 4
+                                           : 0;
         if (length == 0 || i + length > utf8.size()) {
             out += '?';
             ++i;
@@ -92,6 +94,8 @@ std::filesystem::path nativePath(const std::string& ansiPath) {
     return std::filesystem::path(ansiToUtf8(ansiPath));
 }
 
-std::string ansiPath(const std::filesystem::path& path) { return utf8ToAnsi(path.string()); }
+std::string ansiPath(const std::filesystem::path& path) {
+    return utf8ToAnsi(path.string());
+}
 
 }  // namespace platform

@@ -12,8 +12,12 @@ FileDialogHandler& currentHandler() {
 
 }  // namespace
 
-void setFileDialogHandler(FileDialogHandler handler) { currentHandler() = std::move(handler); }
+void setFileDialogHandler(FileDialogHandler handler) {
+    currentHandler() = std::move(handler);
+}
 
-bool TOpenDialog::Execute() { return currentHandler() ? currentHandler()(*this) : false; }
+bool TOpenDialog::Execute() {
+    return currentHandler() ? currentHandler()(*this) : false;
+}
 
 }  // namespace platform

@@ -79,8 +79,7 @@ std::optional<std::string> findWithoutCase(const std::string& baseFolder,
     return ansiPath(found);
 }
 
-std::vector<std::string> entriesStartingWith(const std::string& folder,
-                                             const std::string& prefix) {
+std::vector<std::string> entriesStartingWith(const std::string& folder, const std::string& prefix) {
     std::vector<std::string> names;
     std::error_code error;
     for (fs::directory_iterator entry(nativePath(folder), error), end; !error && entry != end;

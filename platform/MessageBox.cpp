@@ -12,7 +12,9 @@ MessageBoxHandler& currentHandler() {
 
 }  // namespace
 
-void setMessageBoxHandler(MessageBoxHandler handler) { currentHandler() = std::move(handler); }
+void setMessageBoxHandler(MessageBoxHandler handler) {
+    currentHandler() = std::move(handler);
+}
 
 MessageAnswer showMessageBox(const MessageBoxRequest& request) {
     if (currentHandler()) return currentHandler()(request);

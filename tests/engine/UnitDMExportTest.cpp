@@ -120,7 +120,8 @@ TEST_P(ExportSectionsTest, SectionsMatchTheGoldenFile) {
     EXPECT_TRUE(dm().AppendDevices(deviceSet.get(), GetParam().sqlite));
     EXPECT_TRUE(dm().AppendEIBGroups(groupSet.get(), GetParam().sqlite));
     EXPECT_TRUE(dm().AppendCommunicationObjects(objectSet.get(), GetParam().sqlite));
-    EXPECT_EQ(written(), support::readFile(std::string(MELVARIN_TEST_DATA) + "/" + GetParam().golden));
+    EXPECT_EQ(written(),
+              support::readFile(std::string(MELVARIN_TEST_DATA) + "/" + GetParam().golden));
     EXPECT_EQ(logText(), "");
 }
 
