@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -12,6 +11,7 @@
 #include "engine/UnitUtilities.h"
 #include "platform/Environment.h"
 #include "platform/SharedReadFile.h"
+#include "platform/TextCase.h"
 #include "platform/ZipExtractor.h"
 
 namespace {
@@ -43,12 +43,6 @@ std::string extensionPart(const std::string& path) {
     const std::string name = fileNamePart(path);
     const std::size_t dot = name.rfind('.');
     return dot == std::string::npos ? std::string() : name.substr(dot);
-}
-
-std::string lowerCase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
 }
 
 // Reads the file as the class library's text reader does: lines end at LF, every CR is
@@ -175,7 +169,7 @@ bool unpackArchive(TDM& dm, std::string& message) {
 }  // namespace
 
 std::uint8_t TDM::CheckDBversion(const std::string& fileName, std::string& message) {
-    if (lowerCase(extensionPart(fileName)) == ".knxproj") {
+    if (platform::equalWithoutCase(extensionPart(fileName), ".knxproj")) {
         LastDBType = ArchiveDBType;
         return DBKindKnxProj;
     }

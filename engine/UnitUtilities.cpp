@@ -1,12 +1,12 @@
 #include "engine/UnitUtilities.h"
 
 #include <algorithm>
-#include <cctype>
 #include <stdexcept>
 
 #include "engine/UnitDM.h"
 #include "platform/Registry.h"
 #include "platform/SaDataset.h"
+#include "platform/TextCase.h"
 
 namespace {
 
@@ -17,11 +17,9 @@ bool isControlOrBlank(char c) {
 }  // namespace
 
 bool CaseInsensitiveLess::operator()(const std::string& left, const std::string& right) const {
-    return std::lexicographical_compare(left.begin(), left.end(), right.begin(), right.end(),
-                                        [](char a, char b) {
-                                            return std::tolower(static_cast<unsigned char>(a)) <
-                                                   std::tolower(static_cast<unsigned char>(b));
-                                        });
+    return std::lexicographical_compare(
+        left.begin(), left.end(), right.begin(), right.end(),
+        [](char a, char b) { return platform::asciiLower(a) < platform::asciiLower(b); });
 }
 
 std::string TrimControl(const std::string& text) {

@@ -6,6 +6,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/TextCase.h"
+
 namespace platform {
 
 namespace {
@@ -19,17 +21,6 @@ struct FieldDef {
 enum class State { Closed, Browse, Insert, Edit };
 
 using Row = std::vector<std::string>;
-
-char asciiLower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-// Column names compared without regard to case; every row read asks by name, so no copies.
-bool sameName(const std::string& left, const std::string& right) {
-    return left.size() == right.size() &&
-           std::equal(left.begin(), left.end(), right.begin(),
-                      [](char a, char b) { return asciiLower(a) == asciiLower(b); });
-}
 
 // Boolean texts as the class library reads them: by their first letter; empty is False.
 bool parseBoolean(const std::string& name, const std::string& text) {
@@ -83,7 +74,7 @@ struct TClientDataSet::Impl {
         requireOpen();
         // A handful of columns: a scan beats hashing a lower-cased copy.
         for (std::size_t index = 0; index < fields.size(); ++index) {
-            if (sameName(fields[index].name, name)) return index;
+            if (equalWithoutCase(fields[index].name, name)) return index;
         }
         throw EDatabaseError("Field '" + name + "' not found");
     }
@@ -175,7 +166,7 @@ void TClientDataSet::CreateDataSet() {
     const auto& defs = impl_->defs;
     for (std::size_t index = 0; index < defs.size(); ++index) {
         for (std::size_t earlier = 0; earlier < index; ++earlier) {
-            if (sameName(defs[earlier].name, defs[index].name)) {
+            if (equalWithoutCase(defs[earlier].name, defs[index].name)) {
                 throw EDatabaseError("Duplicate field name '" + defs[index].name + "'");
             }
         }

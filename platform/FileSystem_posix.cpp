@@ -2,29 +2,17 @@
 #include <QProcess>
 #include <QString>
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <system_error>
 
 #include "platform/Cp1252.h"
 #include "platform/FileSystem.h"
+#include "platform/TextCase.h"
 
 namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool equalWithoutCase(const std::string& left, const std::string& right) {
-    return left.size() == right.size() &&
-           std::equal(left.begin(), left.end(), right.begin(), [](char a, char b) {
-               return std::tolower(static_cast<unsigned char>(a)) ==
-                      std::tolower(static_cast<unsigned char>(b));
-           });
-}
-
-bool startsWithoutCase(const std::string& text, const std::string& prefix) {
-    return text.size() >= prefix.size() && equalWithoutCase(text.substr(0, prefix.size()), prefix);
-}
 
 }  // namespace
 

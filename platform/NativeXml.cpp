@@ -12,28 +12,20 @@
 
 #include "platform/Cp1252.h"
 #include "platform/SharedReadFile.h"
+#include "platform/TextCase.h"
 
 namespace platform {
 namespace {
 
 using Node = pugi::xml_node_struct*;
 
-char lowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
+// A pugixml name against a wanted one, without measuring the written name first.
 bool sameName(const char* written, std::string_view wanted) {
     std::size_t i = 0;
     for (; written[i] != '\0'; ++i) {
-        if (i == wanted.size() || lowerAscii(written[i]) != lowerAscii(wanted[i])) return false;
+        if (i == wanted.size() || asciiLower(written[i]) != asciiLower(wanted[i])) return false;
     }
     return i == wanted.size();
-}
-
-bool sameText(std::string_view left, std::string_view right) {
-    return left.size() == right.size() &&
-           std::equal(left.begin(), left.end(), right.begin(),
-                      [](char a, char b) { return lowerAscii(a) == lowerAscii(b); });
 }
 
 // Hashes a text as its lower-case form would hash, so lookups need no lowered copy.
@@ -41,14 +33,14 @@ struct CaselessHash {
     std::size_t operator()(std::string_view text) const {
         std::size_t hash = 14695981039346656037ull;
         for (char c : text)
-            hash = (hash ^ static_cast<unsigned char>(lowerAscii(c))) * 1099511628211ull;
+            hash = (hash ^ static_cast<unsigned char>(asciiLower(c))) * 1099511628211ull;
         return hash;
     }
 };
 
 struct CaselessEqual {
     bool operator()(std::string_view left, std::string_view right) const {
-        return sameText(left, right);
+        return equalWithoutCase(left, right);
     }
 };
 
@@ -129,7 +121,7 @@ struct TNativeXml::Impl {
                          const std::string& attribute, const std::string& value) const {
         std::vector<AttributeIndex>& indexes = attributeIndexes[top.internal_object()];
         auto index = std::find_if(indexes.begin(), indexes.end(), [&](const AttributeIndex& each) {
-            return sameText(each.name, name) && sameText(each.attribute, attribute);
+            return equalWithoutCase(each.name, name) && equalWithoutCase(each.attribute, attribute);
         });
         if (index == indexes.end()) {
             index =

@@ -13,17 +13,10 @@
 #include <vector>
 
 #include "platform/Cp1252.h"
+#include "platform/TextCase.h"
 
 namespace platform {
 namespace {
-
-bool equalWithoutCase(const std::string& left, const std::string& right) {
-    return left.size() == right.size() &&
-           std::equal(left.begin(), left.end(), right.begin(), [](char a, char b) {
-               return std::tolower(static_cast<unsigned char>(a)) ==
-                      std::tolower(static_cast<unsigned char>(b));
-           });
-}
 
 bool isWordChar(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_' || c == '$';

@@ -1,13 +1,13 @@
 #include <elf.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <fstream>
 #include <optional>
 #include <vector>
 
 #include "platform/Cp1252.h"
+#include "platform/TextCase.h"
 #include "platform/VersionResource.h"
 
 namespace platform {
@@ -137,11 +137,7 @@ bool verQueryValue(const void* block, const std::string& subBlock, const void** 
     bool found = false;
     walkEntries(bytes, readNumber(bytes + 4, 4),
                 [&](std::string_view key, const unsigned char* at, std::uint32_t itemLength) {
-                    found = std::equal(key.begin(), key.end(), subBlock.begin(), subBlock.end(),
-                                       [](char a, char b) {
-                                           return std::tolower(static_cast<unsigned char>(a)) ==
-                                                  std::tolower(static_cast<unsigned char>(b));
-                                       });
+                    found = equalWithoutCase(key, subBlock);
                     if (found) {
                         *item = at;
                         *length = itemLength;

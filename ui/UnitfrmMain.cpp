@@ -25,6 +25,7 @@
 #include "platform/MessageBox.h"
 #include "platform/NativeXml.h"
 #include "platform/SaDataset.h"
+#include "platform/TextCase.h"
 #include "ui/About.h"
 #include "ui/Application.h"
 
@@ -48,13 +49,6 @@ QString text(int id) {
 // With its closing "/".
 std::string folderOf(const std::string& path) {
     return path.substr(0, path.rfind('/') + 1);
-}
-
-std::string asciiLower(std::string name) {
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) {
-        return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    });
-    return name;
 }
 
 // The open dialog's filter index from the stored source type. A damaged value (no whole number)
@@ -396,13 +390,13 @@ bool TfrmMain::ListArchiveProjects() {
         if (!root) continue;
         for (int index = 0; index < root.NodeCount(); ++index) {
             const platform::TXmlNode node = root.Nodes(index);
-            if (asciiLower(node.Name()) != "project") continue;
+            if (!platform::equalWithoutCase(node.Name(), "project")) continue;
             auto project = std::make_unique<TZQ_ListItem>();
             project->ProjectIDText = node.ReadAttributeString("ID");
             std::string name;
             for (int child = 0; child < node.NodeCount(); ++child) {
                 const platform::TXmlNode information = node.Nodes(child);
-                if (asciiLower(information.Name()) == "projectinformation") {
+                if (platform::equalWithoutCase(information.Name(), "projectinformation")) {
                     name = information.ReadAttributeString("Name");
                 }
             }
