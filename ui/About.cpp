@@ -1,6 +1,7 @@
 #include "ui/About.h"
 
 #include <QIcon>
+#include <QKeyEvent>
 #include <QStyle>
 #include <string>
 
@@ -22,6 +23,11 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     connect(OKButton, &QPushButton::clicked, this,
             [this] { runHandler([this] { OKButtonClick(); }); });
     FormCreate();
+}
+
+void TAboutBox::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) return;
+    QDialog::keyPressEvent(event);
 }
 
 void TAboutBox::FormCreate() {

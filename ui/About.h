@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+class QKeyEvent;
+
 #include "ui_About.h"
 
 // The borderless About box: the program's icon, product name and file version, and the choice
@@ -21,6 +23,10 @@ public:
     // Applies the marked language; when its library cannot be loaded, marks the current again.
     void rgLanguageClick();
     void OKButtonClick();
+
+protected:
+    // The box closes through its OK button (or Enter) only: Esc does nothing.
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 // The About box, made by the program after the settings window.

@@ -430,6 +430,8 @@ void TfrmMain::AddProject(std::unique_ptr<TZQ_ListItem> project) {
         ++place;
     }
     cboProjects->insertItem(place, shown);
+    // Qt makes the first item of an empty list current; a listed project is not a chosen one.
+    cboProjects->setCurrentIndex(-1);
     projects_.insert(projects_.begin() + place, std::move(project));
 }
 

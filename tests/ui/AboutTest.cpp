@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QRadioButton>
 #include <string>
 
@@ -49,6 +51,19 @@ TEST_F(AboutTest, BoxIsABlackFramelessDialogWithItsPanels) {
 
     support::answerNextModal([](QWidget*) { AboutBox->OKButton->click(); });
     EXPECT_EQ(AboutBox->exec(), QDialog::Accepted);
+}
+
+TEST_F(AboutTest, EscDoesNotCloseTheBoxOnlyOkDoes) {
+    startProgram();
+    bool visibleAfterEsc = false;
+    support::answerNextModal([&](QWidget*) {
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(AboutBox, &esc);
+        visibleAfterEsc = AboutBox->isVisible();
+        AboutBox->OKButton->click();
+    });
+    EXPECT_EQ(AboutBox->exec(), QDialog::Accepted);
+    EXPECT_TRUE(visibleAfterEsc);
 }
 
 TEST_F(AboutTest, MarksTheCurrentLanguageAndAppliesItAgainAtStartUp) {

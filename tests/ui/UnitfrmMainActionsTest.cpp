@@ -328,6 +328,7 @@ TEST_F(OpenActionTest, DatabaseWithTwoProjectsDropsTheListAndExportsTheChosenOne
     EXPECT_EQ(frmMain->ProjectItem(1)->ProjectIDText, "");
     EXPECT_TRUE(frmMain->cboProjects->isEnabled());
     EXPECT_TRUE(frmMain->cboProjects->view()->isVisible());
+    EXPECT_EQ(frmMain->cboProjects->currentIndex(), -1);  // listed, not chosen
     expectStatus(110);
     expectExportEnabled(false);
     expectDefaultCursor();
