@@ -1,4 +1,3 @@
-#include <cstdio>
 #include <stdexcept>
 #include <string>
 
@@ -57,18 +56,12 @@ std::string n(const std::string& text) {
     return ReplaceString(text, "\r\n", " ");
 }
 
-std::string twoDigits(int value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%.2d", value);
-    return text;
-}
-
 std::string creationDate() {
     const platform::DateTime date = platform::now();
-    const std::string day = twoDigits(date.day) + " " + platform::shortMonthName(date.month) +
+    const std::string day = TwoDigits(date.day) + " " + platform::shortMonthName(date.month) +
                             ", " + std::to_string(date.year);
     const platform::DateTime time = platform::now();
-    return day + " at " + twoDigits(time.hour) + ":" + twoDigits(time.minute);
+    return day + " at " + TwoDigits(time.hour) + ":" + TwoDigits(time.minute);
 }
 
 TTXTFileGenerator& exportWriter(TDM& dm) {

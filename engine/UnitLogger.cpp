@@ -5,6 +5,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "engine/UnitUtilities.h"
 #include "platform/Clock.h"
 #include "platform/Cp1252.h"
 #include "platform/Environment.h"
@@ -15,11 +16,6 @@ namespace {
 
 // The width of the time stamp and " - ", under which continuation lines start.
 const std::string ContinuationIndent(22, ' ');
-
-std::string twoDigits(int value) {
-    return std::string(1, static_cast<char>('0' + value / 10 % 10)) +
-           static_cast<char>('0' + value % 10);
-}
 
 // The pattern's "yyyy", "mm", "dd", "hh", "nn", "ss"; "/" and ":" become the regional
 // separators; anything else stays as written.
@@ -34,15 +30,15 @@ std::string formatDateTime(const std::string& pattern, const platform::DateTime&
         }
         const std::string token = rest.substr(0, 2);
         if (token == "mm") {
-            text += twoDigits(at.month);
+            text += TwoDigits(at.month);
         } else if (token == "dd") {
-            text += twoDigits(at.day);
+            text += TwoDigits(at.day);
         } else if (token == "hh") {
-            text += twoDigits(at.hour);
+            text += TwoDigits(at.hour);
         } else if (token == "nn") {
-            text += twoDigits(at.minute);
+            text += TwoDigits(at.minute);
         } else if (token == "ss") {
-            text += twoDigits(at.second);
+            text += TwoDigits(at.second);
         } else {
             const char c = pattern[i++];
             text += c == '/'   ? platform::dateSeparator()

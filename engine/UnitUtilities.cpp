@@ -22,6 +22,11 @@ bool CaseInsensitiveLess::operator()(const std::string& left, const std::string&
         [](char a, char b) { return platform::asciiLower(a) < platform::asciiLower(b); });
 }
 
+std::string TwoDigits(int value) {
+    const std::string digits = std::to_string(value);
+    return digits.size() < 2 ? "0" + digits : digits;
+}
+
 std::string TrimControl(const std::string& text) {
     const auto first = std::find_if_not(text.begin(), text.end(), isControlOrBlank);
     const auto last = std::find_if_not(text.rbegin(), text.rend(), isControlOrBlank).base();

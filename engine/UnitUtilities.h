@@ -39,5 +39,8 @@ void SplitString(const std::string& text, char delimiter, TArrayOfString& pieces
 std::unique_ptr<platform::TSaDs> OpenSaQuery(platform::TSaDb& connection, const std::string& sql,
                                              std::string& errorText);
 
+// A date or time part in decimal with at least two digits ("07").
+std::string TwoDigits(int value);
+
 // Bytes of code 32 or below removed from both ends.
 std::string TrimControl(const std::string& text);
