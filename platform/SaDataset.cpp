@@ -159,10 +159,13 @@ struct TSaDs::Impl {
     std::size_t current = 0;
 
     const Cell& cell(const std::string& name) const {
+        static const Cell none;
         const auto column = std::find_if(columns.begin(), columns.end(), [&](const auto& each) {
             return equalWithoutCase(each, name);
         });
         if (column == columns.end()) throw EDatabaseError("Field '" + name + "' not found");
+        // As with the class library's datasets, an empty result reads as NULL.
+        if (rows.empty()) return none;
         if (current >= rows.size()) throw EDatabaseError("No current record");
         return rows[current][static_cast<std::size_t>(column - columns.begin())];
     }

@@ -42,7 +42,8 @@ private:
 
 enum class TSaDsType { dsQuery };
 
-// A read-only query result on a TSaDb, standing on its first row once active.
+// A read-only query result on a TSaDb, standing on its first row once active. As with the class
+// library's datasets, an empty result reads every column as NULL ("", 0, false).
 class TSaDs : public TDataSet {
 public:
     TSaDs();

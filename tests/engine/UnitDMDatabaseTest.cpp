@@ -270,6 +270,15 @@ TEST_F(UnitDMDatabaseTest, AMissingVersionTableIsNotAvailable) {
     EXPECT_NE(log.find("FROM \"delta\".\"ETS_DATABASE_VERSION\""), std::string::npos) << log;
 }
 
+TEST_F(UnitDMDatabaseTest, AnEmptyVersionTableGivesEmptyNumbers) {
+    Builder{file()};
+    connect();
+    std::string version;
+    dm().GetDBVersion(version);
+    EXPECT_EQ(version, ".");
+    EXPECT_EQ(logText(), "");
+}
+
 TEST_F(UnitDMDatabaseTest, VersionOfAnArchiveIsItsToolVersion) {
     dm().DBKind = DBKindKnxProj;
     TZQ_ListItem project;

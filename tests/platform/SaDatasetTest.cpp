@@ -76,6 +76,18 @@ TEST_F(SaDatasetTest, ReadsNullAsEmptyAndRejectsWhatItCannotRead) {
     EXPECT_THROW(row->FieldAsString("t"), platform::EDatabaseError);
 }
 
+TEST_F(SaDatasetTest, AnEmptyResultReadsAsNull) {
+    support::DeltaDatabaseBuilder(dir.file("ets.db"));
+    connect(dir.file("ets.db"));
+
+    auto none = query("SELECT PROJECT_ID, PROJECT_NAME FROM delta.PROJECT");
+    EXPECT_TRUE(none->Eof());
+    EXPECT_EQ(none->FieldAsString("PROJECT_NAME"), "");
+    EXPECT_EQ(none->FieldAsInteger("PROJECT_ID"), 0);
+    EXPECT_FALSE(none->FieldAsBoolean("PROJECT_ID"));
+    EXPECT_THROW(none->FieldAsString("missing"), platform::EDatabaseError);
+}
+
 TEST_F(SaDatasetTest, OpensTheFileReadOnly) {
     support::DeltaDatabaseBuilder(dir.file("ets.db")).project(1, "Haus");
     connect(dir.file("ets.db"));
