@@ -20,6 +20,8 @@ struct TSaConnectParams {
 
 // The connection to an ETS project database. The file is opened read-only through SQLite and
 // attached as schema "delta". SetActive(true) raises std::runtime_error when it cannot connect.
+// Statements that differ only in the numbers they compare against are prepared once; while any
+// result set of the connection is open, all its statements read within one read transaction.
 class TSaDb {
 public:
     TSaDb();

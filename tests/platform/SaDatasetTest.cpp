@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/SaDataset.h"
 #include "tests/support/DeltaDatabaseBuilder.h"
@@ -86,6 +89,116 @@ TEST_F(SaDatasetTest, AnEmptyResultReadsAsNull) {
     EXPECT_EQ(none->FieldAsInteger("PROJECT_ID"), 0);
     EXPECT_FALSE(none->FieldAsBoolean("PROJECT_ID"));
     EXPECT_THROW(none->FieldAsString("missing"), platform::EDatabaseError);
+}
+
+// Statements that differ only in a compared number share one prepared statement; each must
+// still give its own rows, and nothing else in the text may be taken for such a number.
+TEST_F(SaDatasetTest, StatementsSharingAShapeGiveTheirOwnRows) {
+    support::DeltaDatabaseBuilder(dir.file("ets.db"))
+        .project(7, "Haus")
+        .project(9, "Büro")
+        .project(-7, "Keller");
+    connect(dir.file("ets.db"));
+    struct Case {
+        std::string sql;
+        std::string column;
+        std::string rows;
+    };
+    const std::string names = "SELECT PROJECT_NAME AS t FROM delta.PROJECT WHERE PROJECT_ID ";
+    const std::vector<Case> cases = {
+        {names + "= 7", "t", "Haus|"},
+        {names + "= 9", "t", "Büro|"},
+        {names + "=-7", "t", "Keller|"},
+        {names + "= - 7", "t", "Keller|"},
+        {names + "<> 7 AND PROJECT_ID >= 8", "t", "Büro|"},
+        {names + "= 7 + 2", "t", "Büro|"},
+        {names + "= 70", "t", ""},
+        {"SELECT 'PROJECT_ID = 7' AS t FROM delta.PROJECT WHERE PROJECT_ID = 9", "t",
+         "PROJECT_ID = 7|"},
+        {"SELECT 'PROJECT_ID = 8' AS t FROM delta.PROJECT WHERE PROJECT_ID = 9", "t",
+         "PROJECT_ID = 8|"},
+        {"SELECT PROJECT_NAME AS \"=7\" FROM delta.PROJECT WHERE PROJECT_ID = 9", "=7", "Büro|"},
+        // Unaliased, a column is named after its text, number and all.
+        {"SELECT PROJECT_ID = 7 FROM delta.PROJECT WHERE PROJECT_ID = 7", "PROJECT_ID = 7", "1|"},
+        {"SELECT PROJECT_ID = 9 FROM delta.PROJECT WHERE PROJECT_ID = 7", "PROJECT_ID = 9", "0|"},
+        // A number in ORDER BY names a column; a parameter there would sort by nothing.
+        {"SELECT PROJECT_NAME AS t FROM delta.PROJECT WHERE PROJECT_ID > -8 ORDER BY 1", "t",
+         "Büro|Haus|Keller|"},
+        // A parameter of the statement's own keeps its place.
+        {"SELECT ? AS t FROM delta.PROJECT WHERE PROJECT_ID = 9", "t", "|"},
+        {names + "= 9 -- = 7\n", "t", "Büro|"},
+        {names + "= 9 /* = 7 */", "t", "Büro|"},
+        {"SELECT ISNULL(NULL, 5) AS t FROM delta.PROJECT WHERE PROJECT_ID = 9", "t", "5|"},
+        {names + "= 9.0", "t", "Büro|"},
+        {names + "= 99999999999999999999", "t", ""},
+    };
+    // The second pass runs every statement from the cache.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const Case& each : cases) {
+            SCOPED_TRACE(each.sql);
+            std::string rows;
+            for (auto result = query(each.sql); !result->Eof(); result->Next())
+                rows += result->FieldAsString(each.column) + "|";
+            EXPECT_EQ(rows, each.rows);
+        }
+    }
+}
+
+TEST_F(SaDatasetTest, ReportsTheMessageOfTheStatementAsWritten) {
+    support::DeltaDatabaseBuilder(dir.file("ets.db")).project(7, "Haus");
+    connect(dir.file("ets.db"));
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"SELECT * FROM delta.PROJECT WHERE PROJECT_ID = 7 8", "near \"8\": syntax error"},
+        {"SELECT * FROM delta.PROJEKT WHERE PROJECT_ID = 7", "no such table: delta.PROJEKT"},
+        // With a parameter in place of its number this would not even parse.
+        {"PRAGMA delta.user_version = 5", "The statement would change the database"},
+    };
+    for (const auto& [sql, message] : cases) {
+        SCOPED_TRACE(sql);
+        try {
+            query(sql);
+            ADD_FAILURE() << "the query ran";
+        } catch (const std::runtime_error& failure) {
+            EXPECT_EQ(failure.what(), message);
+        }
+    }
+    EXPECT_EQ(query("SELECT PROJECT_NAME FROM delta.PROJECT WHERE PROJECT_ID = 7")
+                  ->FieldAsString("PROJECT_NAME"),
+              "Haus");
+}
+
+// While a result set is open its statements read one state of the file, so a writer has to
+// wait; once the last one is released, or the connection closed, the file is free again.
+TEST_F(SaDatasetTest, HoldsTheFileOnlyWhileAResultSetIsOpen) {
+    support::DeltaDatabaseBuilder(dir.file("ets.db")).project(7, "Haus");
+    connect(dir.file("ets.db"));
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(sqlite3_open(dir.file("ets.db").c_str(), &writer), SQLITE_OK);
+    const auto rename = [&] {
+        return sqlite3_exec(writer, "UPDATE PROJECT SET PROJECT_NAME = 'Neu'", nullptr, nullptr,
+                            nullptr);
+    };
+
+    auto first = query("SELECT PROJECT_NAME FROM delta.PROJECT WHERE PROJECT_ID = 7");
+    auto second = query("SELECT PROJECT_NAME FROM delta.PROJECT WHERE PROJECT_ID = 7");
+    EXPECT_EQ(rename(), SQLITE_BUSY);
+    first.reset();
+    EXPECT_EQ(rename(), SQLITE_BUSY) << "one result set is still open";
+    second.reset();
+    EXPECT_EQ(rename(), SQLITE_OK);
+    EXPECT_EQ(query("SELECT PROJECT_NAME FROM delta.PROJECT")->FieldAsString("PROJECT_NAME"),
+              "Neu");
+
+    auto open = query("SELECT PROJECT_NAME FROM delta.PROJECT");
+    db.SetActive(false);
+    EXPECT_EQ(rename(), SQLITE_OK);
+    connect(dir.file("ets.db"));
+    auto reconnected = query("SELECT PROJECT_NAME FROM delta.PROJECT");
+    open.reset();
+    EXPECT_EQ(rename(), SQLITE_BUSY) << "the new connection's result set is open";
+    reconnected.reset();
+    EXPECT_EQ(rename(), SQLITE_OK);
+    sqlite3_close(writer);
 }
 
 TEST_F(SaDatasetTest, OpensTheFileReadOnly) {
