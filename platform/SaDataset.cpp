@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <cstdio>
@@ -21,11 +22,20 @@
 namespace platform {
 namespace {
 
-// As SQLite's tokenizer tells them: bytes of 128 and above belong to names.
+// As SQLite's tokenizer tells them: bytes of 128 and above belong to names. A table, as every
+// statement is scanned on every run.
+constexpr std::array<bool, 256> WordChars = [] {
+    std::array<bool, 256> table{};
+    for (int byte = 0; byte < 256; ++byte) {
+        table[static_cast<std::size_t>(byte)] =
+            (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+            (byte >= '0' && byte <= '9') || byte == '_' || byte == '$' || byte >= 0x80;
+    }
+    return table;
+}();
+
 bool isWordChar(char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
-           (byte >= '0' && byte <= '9') || byte == '_' || byte == '$' || byte >= 0x80;
+    return WordChars[static_cast<unsigned char>(c)];
 }
 
 bool isSpace(char c) {
@@ -46,8 +56,9 @@ std::optional<std::int64_t> wholeNumber(std::string_view word, std::string_view 
 }
 
 bool isIsnullCall(std::string_view word, std::string_view sql, std::size_t end) {
+    if (!equalWithoutCase(word, "ISNULL")) return false;
     while (end < sql.size() && isSpace(sql[end])) ++end;
-    return end < sql.size() && sql[end] == '(' && equalWithoutCase(word, "ISNULL");
+    return end < sql.size() && sql[end] == '(';
 }
 
 // A statement as SQLite is given it. SQLite knows ISNULL only as a postfix operator; SQL
@@ -144,9 +155,11 @@ void runToEnd(sqlite3* db, sqlite3_stmt* statement) {
 sqlite3* openReadOnly(const std::string& databaseFile) {
     if (databaseFile.empty()) throw std::runtime_error("No database file given");
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(":memory:", &db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI,
-                        nullptr) != SQLITE_OK) {
+    // One thread uses a connection, so SQLite need not lock it on every call.
+    if (sqlite3_open_v2(
+            ":memory:", &db,
+            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+            nullptr) != SQLITE_OK) {
         const std::string message = db ? sqlite3_errmsg(db) : "Out of memory";
         sqlite3_close(db);
         throw std::runtime_error(message);
