@@ -11,8 +11,8 @@ namespace platform {
 // The value of an environment variable; nullopt when it is not set.
 std::optional<std::string> environmentVariable(const std::string& name);
 
-// The TEMP variable, where it is not set TMPDIR, ending with "/"; empty when neither is set or
-// the one found is empty.
+// The TEMP variable, where it is not set (or empty) TMPDIR, else the system's temporary folder;
+// never empty, ending with "/".
 std::string tempFolder();
 
 // Full path of the running program file.

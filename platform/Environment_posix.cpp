@@ -1,4 +1,5 @@
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string_view>
@@ -65,9 +66,11 @@ std::optional<std::string> environmentVariable(const std::string& name) {
 }
 
 std::string tempFolder() {
-    std::optional<std::string> temp = environmentVariable("TEMP");
-    if (!temp) temp = environmentVariable("TMPDIR");
-    return temp ? withSeparator(*temp) : std::string();
+    for (const char* name : {"TEMP", "TMPDIR"}) {
+        const std::optional<std::string> folder = environmentVariable(name);
+        if (folder && !folder->empty()) return withSeparator(*folder);
+    }
+    return withSeparator(P_tmpdir);
 }
 
 std::string programFilePath() {

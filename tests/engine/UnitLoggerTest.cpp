@@ -108,10 +108,11 @@ TEST_F(UnitLoggerTest, MissingOrEmptyFolderGivesTemp) {
     EXPECT_EQ(logger.LogFolder, folder.path());
 }
 
-TEST_F(UnitLoggerTest, EmptyTempGivesTheRootFolder) {
+TEST_F(UnitLoggerTest, WithoutTempGivesTheSystemsTemporaryFolder) {
     support::ScopedEnvironment setTemp("TEMP", std::string());
+    support::ScopedEnvironment noTmpdir("TMPDIR", std::nullopt);
     logger.SetLogFolder("");
-    EXPECT_EQ(logger.LogFolder, "/");
+    EXPECT_EQ(logger.LogFolder, "/tmp/");
 }
 
 TEST_F(UnitLoggerTest, FileThatCannotBeCreatedRaisesAndStaysUninitialized) {

@@ -44,18 +44,22 @@ INSTANTIATE_TEST_SUITE_P(
         LocaleCase{std::string(), "fr_CA", "it_IT", 3084},
         LocaleCase{unset, std::string(), "it_CH", 2064}));
 
-TEST(EnvironmentTest, TempFolderIsTempThenTmpdir) {
+TEST(EnvironmentTest, TempFolderIsTempThenTmpdirThenTheSystemsAndNeverEmpty) {
     support::ScopedEnvironment temp("TEMP", std::string("/tmp/a"));
     support::ScopedEnvironment tmpdir("TMPDIR", std::string("/tmp/b/"));
     EXPECT_EQ(platform::tempFolder(), "/tmp/a/");
     {
-        support::ScopedEnvironment noTemp("TEMP", std::nullopt);
+        support::ScopedEnvironment emptyTemp("TEMP", std::string());
         EXPECT_EQ(platform::tempFolder(), "/tmp/b/");
-        support::ScopedEnvironment noTmpdir("TMPDIR", std::nullopt);
-        EXPECT_EQ(platform::tempFolder(), "");
     }
-    support::ScopedEnvironment emptyTemp("TEMP", std::string());
-    EXPECT_EQ(platform::tempFolder(), "");
+    support::ScopedEnvironment noTemp("TEMP", std::nullopt);
+    EXPECT_EQ(platform::tempFolder(), "/tmp/b/");
+    {
+        support::ScopedEnvironment emptyTmpdir("TMPDIR", std::string());
+        EXPECT_EQ(platform::tempFolder(), "/tmp/");
+    }
+    support::ScopedEnvironment noTmpdir("TMPDIR", std::nullopt);
+    EXPECT_EQ(platform::tempFolder(), "/tmp/");
 }
 
 TEST(EnvironmentTest, ProgramFolderIsTheRunningProgramsUnlessOverridden) {
