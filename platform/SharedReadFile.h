@@ -21,7 +21,8 @@ public:
 // (ERROR_SHARING_VIOLATION), and a read lock is held while the file is open.
 class SharedReadFile {
 public:
-    // Raises EInOutError with the system's error number when the file cannot be opened.
+    // Raises EInOutError with the system's error number when the file cannot be opened, EISDIR
+    // for a folder and EINVAL for anything else that is not a regular file (FIFO, device).
     explicit SharedReadFile(const std::string& path);
     ~SharedReadFile();
     SharedReadFile(const SharedReadFile&) = delete;

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,15 +14,28 @@ EInOutError::EInOutError(int errorCode)
     : std::runtime_error("I/O error " + std::to_string(errorCode)), ErrorCode(errorCode) {}
 
 SharedReadFile::SharedReadFile(const std::string& path)
-    : descriptor_(::open(nativePath(path).c_str(), O_RDONLY | O_CLOEXEC)) {
+    : descriptor_(::open(nativePath(path).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)) {
     if (descriptor_ < 0) throw EInOutError(errno);
+    // Not blocking on the open lets a FIFO be told apart at once; a FIFO or a device may never
+    // end, so only a regular file is read.
+    struct stat status {};
+    int error = 0;
+    if (::fstat(descriptor_, &status) != 0) {
+        error = errno;
+    } else if (!S_ISREG(status.st_mode)) {
+        error = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
+    }
+    if (error != 0) {
+        ::close(descriptor_);
+        throw EInOutError(error);
+    }
     // An open-file-description lock conflicts with writers' locks in this process as well as
     // in others, and is released with the descriptor.
     struct flock lock {};
     lock.l_type = F_RDLCK;
     lock.l_whence = SEEK_SET;
     if (::fcntl(descriptor_, F_OFD_SETLK, &lock) == 0) return;
-    const int error = errno;
+    error = errno;
     ::close(descriptor_);
     throw EInOutError(error == EAGAIN || error == EACCES ? ERROR_SHARING_VIOLATION : error);
 }

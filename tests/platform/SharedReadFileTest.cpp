@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <string>
@@ -42,14 +44,21 @@ TEST(SharedReadFileTest, AFileLockedForWritingIsASharingViolation) {
 TEST(SharedReadFileTest, OtherFailuresCarryTheSystemErrorNumber) {
     support::TempDir dir;
     EXPECT_EQ(openingError(dir.file("missing")), ENOENT);
-    platform::SharedReadFile folder(dir.path());
-    char buffer[8];
-    try {
-        folder.read(buffer, sizeof buffer);
-        FAIL() << "a folder was read";
-    } catch (const platform::EInOutError& failure) {
-        EXPECT_EQ(failure.ErrorCode, EISDIR);
-    }
+}
+
+// A FIFO without a writer would block the opening, a device never end: only regular files are
+// read, and the others fail at once.
+TEST(SharedReadFileTest, OnlyARegularFileOpens) {
+    support::TempDir dir;
+    ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
+    ASSERT_EQ(symlink(dir.file("fifo").c_str(), dir.file("link").c_str()), 0);
+    EXPECT_EQ(openingError(dir.path()), EISDIR);
+    EXPECT_EQ(openingError(dir.file("fifo")), EINVAL);
+    EXPECT_EQ(openingError(dir.file("link")), EINVAL);
+    EXPECT_EQ(openingError("/dev/zero"), EINVAL);
+    support::writeFile(dir.file("db"), "abc");
+    ASSERT_EQ(symlink(dir.file("db").c_str(), dir.file("db-link").c_str()), 0);
+    EXPECT_EQ(openingError(dir.file("db-link")), 0);
 }
 
 }  // namespace
