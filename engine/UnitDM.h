@@ -66,6 +66,8 @@ public:
     std::string LanguageCode;
     std::string LastDBType;
     std::string ProjectsFolder;
+    // The folder the latest archive opening made to hold ProjectsFolder; "" once it is gone.
+    std::string PrivateFolder;
     std::unique_ptr<platform::TNativeXml> MasterXml;
     std::unique_ptr<platform::TNativeXml> ProjectXml;
     std::unique_ptr<TManufacturerFiles> ManufacturerFiles;

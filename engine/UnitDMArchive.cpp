@@ -71,7 +71,16 @@ bool TDM::ReadProjectXml(const std::string& projectId) {
 }
 
 void TDM::DeleteFolder(const std::string& folder) {
-    silently([&] { platform::moveToTrash(folder); });
+    silently([&] {
+        if (PrivateFolder.empty() || !folder.starts_with(PrivateFolder)) {
+            platform::moveToTrash(folder);
+            return;
+        }
+        // The unpacked archive goes with the folder made for it, so nothing of ours stays in
+        // TEMP; being a copy, it is deleted where the trash cannot take it.
+        if (!platform::moveToTrash(PrivateFolder)) platform::removeFolder(PrivateFolder);
+        PrivateFolder.clear();
+    });
 }
 
 std::int32_t TDM::GetMainGroupNumber(const TXmlNode& mainRange) {

@@ -10,6 +10,7 @@
 #include "engine/UnitLocalizer.h"
 #include "engine/UnitUtilities.h"
 #include "platform/Environment.h"
+#include "platform/FileSystem.h"
 #include "platform/SharedReadFile.h"
 #include "platform/TextCase.h"
 #include "platform/ZipExtractor.h"
@@ -155,10 +156,17 @@ bool unpackArchive(TDM& dm, std::string& message) {
     if (folder.empty()) folder = folderPart(dm.DBFileName);
     std::string name = ReplaceString(fileNamePart(dm.DBFileName), extensionPart(dm.DBFileName), "");
     if (name.empty() || name == "." || name == "..") name = FallbackArchiveName;
-    dm.ProjectsFolder = folder + "/" + name + "/";
+    // A folder of this opening's own: nothing that was there before, the user's or another
+    // user's, is unpacked into or later deleted with it.
+    dm.ProjectsFolder.clear();
+    dm.PrivateFolder.clear();
+    dm.PrivateFolder = platform::createPrivateFolder(folder);
+    dm.ProjectsFolder = dm.PrivateFolder + "/" + name + "/";
     int extracted;
     try {
         extracted = platform::extractZip(dm.DBFileName, dm.ProjectsFolder);
+    } catch (const platform::ExtractionStopped&) {
+        throw;  // the archive cannot be unpacked here; the guard logs why
     } catch (const std::exception& failure) {
         message = failure.what();
         return false;

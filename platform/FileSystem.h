@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,8 +15,24 @@ bool directoryExists(const std::string& path);
 // One level; False when it could not be made.
 bool createDirectory(const std::string& path);
 
-// Moves a folder and all it holds to the desktop trash; False when that failed.
+// Makes a new folder inside parent that the user alone may enter (0700), named "melvarin-" and
+// six random characters, never one that existed; ends with "/". Raises std::runtime_error.
+std::string createPrivateFolder(const std::string& parent);
+
+// Moves a file or folder and all it holds to the user's desktop trash ($XDG_DATA_HOME/Trash, by
+// default ~/.local/share/Trash), making the trash with the user's rights alone where it is
+// missing. False, with nothing moved, when the trash cannot be used or path is not absolute.
 bool moveToTrash(const std::string& path);
+
+// Deletes a folder and all it holds, following no symbolic link; False when something stayed.
+bool removeFolder(const std::string& path);
+
+// Bytes free for the user on the file system that holds folder; the largest number when it
+// cannot be told, so that nothing is refused for want of an answer.
+std::uintmax_t freeSpace(const std::string& folder);
+
+// Tests fake the free space of every file system; nullopt gives the real one back.
+void setFreeSpaceForTesting(std::optional<std::uintmax_t> bytes);
 
 // The existing path whose every piece below baseFolder matches relativePath's pieces without
 // regard to case; nullopt when there is none. relativePath's pieces are taken as names only:

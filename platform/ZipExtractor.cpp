@@ -2,13 +2,20 @@
 
 #include <zip.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
-#include <fstream>
+#include <limits>
 #include <memory>
 #include <optional>
-#include <stdexcept>
+#include <string_view>
+#include <system_error>
+#include <vector>
 
 #include "platform/Cp1252.h"
+#include "platform/FileSystem.h"
+#include "platform/OutputFile.h"
+#include "platform/SharedReadFile.h"
 
 namespace platform {
 namespace {
@@ -22,8 +29,17 @@ struct MemberCloser {
     void operator()(zip_file_t* member) const { zip_fclose(member); }
 };
 
-// The member's path below the target folder; nullopt for a path that would leave it.
-std::optional<fs::path> safeRelativePath(const std::string& name) {
+struct Member {
+    zip_uint64_t index;
+    fs::path relative;
+    bool folder;
+    zip_uint64_t size;  // unpacked; 0 for a folder
+};
+
+// The member's path below the target folder; nullopt for a path that would leave it. Zip
+// tools on Windows separate the pieces with "\".
+std::optional<fs::path> safeRelativePath(std::string name) {
+    std::replace(name.begin(), name.end(), '\\', '/');
     if (name.empty() || name.front() == '/') return std::nullopt;
     fs::path relative;
     std::size_t start = 0;
@@ -39,18 +55,81 @@ std::optional<fs::path> safeRelativePath(const std::string& name) {
     return relative;
 }
 
-void writeMember(zip_t* archive, zip_uint64_t index, const fs::path& target) {
-    if (target.has_parent_path()) fs::create_directories(target.parent_path());
-    std::unique_ptr<zip_file_t, MemberCloser> member(zip_fopen_index(archive, index, 0));
-    if (!member) throw std::runtime_error(zip_strerror(archive));
-    std::ofstream out(target, std::ios::binary | std::ios::trunc);
-    if (!out) throw std::runtime_error("Cannot create file " + ansiPath(target));
+std::string reason(const EInOutError& failure) {
+    return std::system_category().message(failure.ErrorCode);
+}
+
+// Each piece that is there already must be a folder itself, never a link to one.
+void makeMemberFolders(const fs::path& target, const fs::path& relative) {
+    fs::path folder = target;
+    for (const fs::path& piece : relative) {
+        folder /= piece;
+        std::error_code error;
+        fs::create_directory(folder, error);
+        if (!fs::is_directory(fs::symlink_status(folder, error))) {
+            throw std::runtime_error("Cannot create folder " + ansiPath(folder));
+        }
+    }
+}
+
+void writeMember(zip_t* archive, const Member& member, const fs::path& target) {
+    std::unique_ptr<zip_file_t, MemberCloser> source(zip_fopen_index(archive, member.index, 0));
+    if (!source) throw std::runtime_error(zip_strerror(archive));
+    const std::string path = ansiPath(target);
+    std::optional<OutputFile> out;
+    try {
+        out.emplace(path, false);
+    } catch (const EInOutError&) {
+        throw std::runtime_error("Cannot create file " + path);
+    }
     char buffer[65536];
+    zip_uint64_t written = 0;
     zip_int64_t read;
-    while ((read = zip_fread(member.get(), buffer, sizeof buffer)) > 0)
-        out.write(buffer, static_cast<std::streamsize>(read));
-    if (read < 0) throw std::runtime_error(zip_file_strerror(member.get()));
-    if (!out.flush()) throw std::runtime_error("Cannot write file " + ansiPath(target));
+    while ((read = zip_fread(source.get(), buffer, sizeof buffer)) > 0) {
+        written += static_cast<zip_uint64_t>(read);
+        if (written > member.size) {
+            throw ExtractionStopped("Archive member " + path + " unpacks to more than the " +
+                                    std::to_string(member.size) + " bytes it declares");
+        }
+        try {
+            out->write(std::string_view(buffer, static_cast<std::size_t>(read)));
+        } catch (const EInOutError& failure) {
+            throw ExtractionStopped("Could not write file " + path + ": " + reason(failure));
+        }
+    }
+    if (read < 0) throw std::runtime_error(zip_file_strerror(source.get()));
+    try {
+        out->close();
+    } catch (const EInOutError& failure) {
+        throw ExtractionStopped("Could not write file " + path + ": " + reason(failure));
+    }
+}
+
+// The members to extract in archive order, and the bytes they need unpacked.
+std::vector<Member> membersOf(zip_t* archive, std::uintmax_t& needed) {
+    std::vector<Member> members;
+    needed = 0;
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const auto index = static_cast<zip_uint64_t>(i);
+        const char* name = zip_get_name(archive, index, ZIP_FL_ENC_GUESS);
+        if (name == nullptr) continue;
+        std::optional<fs::path> relative = safeRelativePath(name);
+        if (!relative) continue;
+        const char last = std::string_view(name).back();
+        Member member{index, std::move(*relative), last == '/' || last == '\\', 0};
+        if (!member.folder) {
+            zip_stat_t stat;
+            if (zip_stat_index(archive, index, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE)) {
+                throw std::runtime_error(zip_strerror(archive));
+            }
+            member.size = stat.size;
+            needed += std::min<std::uintmax_t>(stat.size,
+                                               std::numeric_limits<std::uintmax_t>::max() - needed);
+        }
+        members.push_back(std::move(member));
+    }
+    return members;
 }
 
 }  // namespace
@@ -61,21 +140,24 @@ int extractZip(const std::string& archiveName, const std::string& targetFolder) 
     std::unique_ptr<zip_t, ArchiveCloser> archive(
         zip_open(nativePath(archiveName).c_str(), ZIP_RDONLY, &error));
     if (!archive) return -2;
+    std::uintmax_t needed = 0;
+    const std::vector<Member> members = membersOf(archive.get(), needed);
     const fs::path target = nativePath(targetFolder);
+    fs::create_directories(target);
+    const std::uintmax_t free = freeSpace(targetFolder);
+    if (needed > free) {
+        throw ExtractionStopped("The archive needs " + std::to_string(needed) +
+                                " bytes unpacked, more than the " + std::to_string(free) +
+                                " bytes free in " + targetFolder);
+    }
     int extracted = 0;
-    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
-    for (zip_int64_t i = 0; i < count; ++i) {
-        const auto index = static_cast<zip_uint64_t>(i);
-        const char* name = zip_get_name(archive.get(), index, ZIP_FL_ENC_GUESS);
-        if (name == nullptr) continue;
-        const std::optional<fs::path> relative = safeRelativePath(name);
-        if (!relative) continue;
-        const std::string text = name;
-        if (text.back() == '/') {
-            fs::create_directories(target / *relative);
-            continue;
+    for (const Member& member : members) {
+        if (member.folder) {
+            makeMemberFolders(target, member.relative);
+        } else {
+            makeMemberFolders(target, member.relative.parent_path());
+            writeMember(archive.get(), member, target / member.relative);
         }
-        writeMember(archive.get(), index, target / *relative);
         ++extracted;
     }
     return extracted;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -168,6 +169,36 @@ INSTANTIATE_TEST_SUITE_P(
         DialectCase{"DatabaseSQLite", Store::Database, true, "Demo-Haus-database.kvraL"},
         DialectCase{"DatabaseMySQL", Store::Database, false, "Demo-Haus-database.kvra"}),
     [](const ::testing::TestParamInfo<DialectCase>& info) { return info.param.name; });
+
+// A new user's desktop: TEMP and TMPDIR unset, and beside the archive a folder of its name
+// holding the user's own files, one of them named like a member.
+TEST_F(ExportEndToEndTest, TheUsersFolderBesideTheArchiveStaysAsItWas) {
+    support::ScopedEnvironment noTemp("TEMP", std::nullopt);
+    support::ScopedEnvironment noTmpdir("TMPDIR", std::nullopt);
+    support::writeDemoArchive(stores.file("Demo-Haus.knxproj"));
+    support::writeFile(stores.file("Demo-Haus/my-notes.txt"), "mine");
+    support::writeFile(stores.file("Demo-Haus/knx_master.xml"), "mine too");
+
+    ASSERT_NO_FATAL_FAILURE(open(stores.file("Demo-Haus.knxproj")));
+    const std::string made = dm().PrivateFolder;
+    EXPECT_TRUE(made.starts_with("/tmp/melvarin-")) << made;
+    EXPECT_EQ(std::filesystem::status(made).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_all);
+    EXPECT_EQ(dm().ProjectsFolder, made + "/Demo-Haus/");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(made), {}), 1);
+    TZQ_ListItem project = archiveEntry(support::DemoProjectId, support::DemoProjectName);
+    const std::string target = stores.file("Demo-Haus.kvraL");
+    std::string message;
+    ASSERT_TRUE(exportTo(target, true, project, message)) << logText();
+
+    EXPECT_EQ(support::readFile(target),
+              replaced(expectedFile("Demo-Haus-archive.kvraL"), "{{DBFileName}}", dm().DBFileName));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(stores.file("Demo-Haus")), {}), 2);
+    EXPECT_EQ(support::readFile(stores.file("Demo-Haus/my-notes.txt")), "mine");
+    EXPECT_EQ(support::readFile(stores.file("Demo-Haus/knx_master.xml")), "mine too");
+    EXPECT_FALSE(std::filesystem::exists(made));
+    expectArchiveReleased();
+}
 
 // The device and object queries both join DEVICE; the group query does not.
 TEST_F(ExportEndToEndTest, FailedQueryLeavesTheTargetUntouchedAfterRunningAllThree) {

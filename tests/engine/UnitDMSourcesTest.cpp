@@ -1,14 +1,21 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/UnitConstants.h"
 #include "engine/UnitDM.h"
 #include "engine/UnitLocalizer.h"
 #include "engine/UnitUtilities.h"
 #include "platform/Environment.h"
+#include "platform/FileSystem.h"
 #include "platform/SaDataset.h"
 #include "tests/support/DeltaDatabaseBuilder.h"
 #include "tests/support/EngineFixture.h"
@@ -215,19 +222,30 @@ TEST_F(SourcesTest, ClosingDisconnectsSilently) {
 
 class ArchiveTest : public SourcesTest {
 protected:
+    // The folder the opening made in TEMP, after checking it is new and the user's alone.
+    std::string privateFolder(const std::string& tempFolder) {
+        const std::string folder = dm().PrivateFolder;
+        EXPECT_TRUE(folder.starts_with(tempFolder + "melvarin-")) << folder;
+        EXPECT_EQ(folder.size(), tempFolder.size() + 16) << folder;
+        EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
+        return folder;
+    }
+
     support::TempDir temp;
     support::ScopedEnvironment tempVariable{"TEMP", temp.path()};
 };
 
-TEST_F(ArchiveTest, UnpacksIntoAFolderNamedAfterTheArchive) {
+TEST_F(ArchiveTest, UnpacksIntoAPrivateFolderNamedAfterTheArchive) {
     const std::string archive = dir.file("Office.knxproj");
     support::writeZip(archive, {{"knx_master.xml", "<m/>"}, {"P-0001/0.xml", "<p/>"}});
 
     EXPECT_EQ(connect(DBKindKnxProj, archive), "");
     EXPECT_TRUE(connected);
-    EXPECT_EQ(dm().ProjectsFolder, temp.path() + "/Office/");
-    EXPECT_EQ(support::readFile(temp.path() + "Office/knx_master.xml"), "<m/>");
-    EXPECT_EQ(support::readFile(temp.path() + "Office/P-0001/0.xml"), "<p/>");
+    const std::string folder = privateFolder(temp.path());
+    EXPECT_EQ(dm().ProjectsFolder, folder + "/Office/");
+    EXPECT_EQ(support::readFile(folder + "Office/knx_master.xml"), "<m/>");
+    EXPECT_EQ(support::readFile(folder + "Office/P-0001/0.xml"), "<p/>");
+    EXPECT_EQ(std::distance(fs::directory_iterator(temp.path()), {}), 1);
 }
 
 TEST_F(ArchiveTest, NamesTheFolderAfterTheTrimmedNameWithoutItsExtension) {
@@ -244,24 +262,26 @@ TEST_F(ArchiveTest, NamesTheFolderAfterTheTrimmedNameWithoutItsExtension) {
         support::writeZip(dir.file(each.file), {{"a.xml", "a"}});
         connect(DBKindKnxProj, dir.file(each.file));
         EXPECT_TRUE(connected);
-        EXPECT_EQ(dm().ProjectsFolder, temp.path() + "/" + each.folder + "/");
-        EXPECT_TRUE(fs::exists(temp.path() + each.folder + "/a.xml"));
+        EXPECT_EQ(dm().ProjectsFolder, dm().PrivateFolder + "/" + each.folder + "/");
+        EXPECT_TRUE(fs::exists(dm().PrivateFolder + each.folder + "/a.xml"));
     }
-    EXPECT_FALSE(fs::exists(temp.path() + "a.xml"));
 }
 
-TEST_F(ArchiveTest, WithoutTempUnpacksBesideTheArchive) {
+// TEMP and TMPDIR are normally unset on Linux; the archive still never goes beside itself.
+TEST_F(ArchiveTest, WithoutTempUnpacksIntoTheSystemsTemporaryFolder) {
     const std::string archive = dir.file("Office.knxproj");
     support::writeZip(archive, {{"a.xml", "a"}});
-    for (const std::optional<std::string>& value :
-         {std::optional<std::string>(""), std::optional<std::string>()}) {
-        support::ScopedEnvironment noTemp("TEMP", value);
-        support::ScopedEnvironment noTmpdir("TMPDIR", std::nullopt);
-        connect(DBKindKnxProj, archive);
-        EXPECT_TRUE(connected);
-        EXPECT_EQ(dm().ProjectsFolder, dir.path() + "/Office/");
-        EXPECT_TRUE(fs::exists(dir.file("Office/a.xml")));
-    }
+    support::ScopedEnvironment noTemp("TEMP", std::nullopt);
+    support::ScopedEnvironment noTmpdir("TMPDIR", std::nullopt);
+
+    connect(DBKindKnxProj, archive);
+    EXPECT_TRUE(connected);
+    const std::string folder = privateFolder("/tmp/");
+    EXPECT_TRUE(fs::exists(folder + "Office/a.xml"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), {}), 1);
+
+    dm().DeleteFolder(dm().ProjectsFolder);
+    EXPECT_FALSE(fs::exists(folder));
 }
 
 TEST_F(ArchiveTest, AnArchiveWithoutMembersFailsWithoutMessage) {
@@ -271,44 +291,254 @@ TEST_F(ArchiveTest, AnArchiveWithoutMembersFailsWithoutMessage) {
         SCOPED_TRACE(name);
         EXPECT_EQ(connect(DBKindKnxProj, dir.file(std::string(name) + ".knxproj")), "");
         EXPECT_FALSE(connected);
-        EXPECT_EQ(dm().ProjectsFolder, temp.path() + "/" + name + "/");
+        EXPECT_EQ(dm().ProjectsFolder, privateFolder(temp.path()) + "/" + name + "/");
     }
     EXPECT_EQ(logText(), "");
 }
 
-TEST_F(ArchiveTest, ASecondOpeningOverwritesMembersAndKeepsOtherFiles) {
+TEST_F(ArchiveTest, ASecondOpeningUnpacksIntoANewFolder) {
     const std::string archive = dir.file("Office.knxproj");
-    support::writeZip(archive, {{"P-1/0.xml", "first version, longer"}});
+    support::writeZip(archive, {{"P-1/0.xml", "first"}});
     connect(DBKindKnxProj, archive);
-    support::writeFile(temp.path() + "Office/mine.txt", "mine");
+    const std::string first = dm().ProjectsFolder;
     support::writeZip(archive, {{"P-1/0.xml", "second"}});
 
     connect(DBKindKnxProj, archive);
     EXPECT_TRUE(connected);
-    EXPECT_EQ(support::readFile(temp.path() + "Office/P-1/0.xml"), "second");
-    EXPECT_EQ(support::readFile(temp.path() + "Office/mine.txt"), "mine");
+    EXPECT_NE(dm().ProjectsFolder, first);
+    EXPECT_EQ(support::readFile(dm().ProjectsFolder + "P-1/0.xml"), "second");
+    EXPECT_EQ(support::readFile(first + "P-1/0.xml"), "first");
 }
 
 TEST_F(ArchiveTest, MembersOutsideTheFolderAreNotWritten) {
     const std::string archive = dir.file("Office.knxproj");
     const std::string absolute = dir.file("absolute.xml");
-    support::writeZip(archive, {{"../x", "x"}, {absolute, "x"}, {"P-1/0.xml", "p"}});
+    support::writeZip(archive,
+                      {{"../x", "x"}, {"..\\y", "y"}, {absolute, "x"}, {"P-1/0.xml", "p"}});
 
     connect(DBKindKnxProj, archive);
     EXPECT_TRUE(connected);
-    EXPECT_FALSE(fs::exists(temp.path() + "x"));
+    EXPECT_FALSE(fs::exists(dm().PrivateFolder + "x"));
+    EXPECT_FALSE(fs::exists(dm().PrivateFolder + "y"));
     EXPECT_FALSE(fs::exists(absolute));
-    EXPECT_TRUE(fs::exists(temp.path() + "Office/P-1/0.xml"));
+    EXPECT_TRUE(fs::exists(dm().ProjectsFolder + "P-1/0.xml"));
+}
+
+// The folder the archive's name would give is taken by another user's link to somewhere else.
+TEST_F(ArchiveTest, APlantedLinkIsNeverWrittenThrough) {
+    const std::string archive = dir.file("Office.knxproj");
+    support::writeZip(archive, {{"knx_master.xml", "<m/>"}, {"P-1/0.xml", "<p/>"}});
+    support::TempDir victim;
+    fs::create_directory_symlink(victim.path(), temp.path() + "Office");
+    fs::create_directory_symlink(victim.path(), temp.path() + "melvarin-Office");
+
+    connect(DBKindKnxProj, archive);
+    EXPECT_TRUE(connected);
+    EXPECT_EQ(std::distance(fs::directory_iterator(victim.path()), {}), 0);
+    EXPECT_TRUE(fs::exists(privateFolder(temp.path()) + "Office/P-1/0.xml"));
 }
 
 TEST_F(ArchiveTest, AFailedUnpackingReportsItsTextWithoutLogging) {
     const std::string archive = dir.file("Office.knxproj");
-    support::writeZip(archive, {{"a.xml", "a"}});
-    support::writeFile(temp.path() + "Office", "a file where the folder belongs");
+    support::writeZip(archive, {{"a", "a file"}, {"a/b.xml", "where a folder must be"}});
 
-    EXPECT_NE(connect(DBKindKnxProj, archive), "");
+    const std::string message = connect(DBKindKnxProj, archive);
+    EXPECT_EQ(message, "Cannot create folder " + dm().ProjectsFolder + "a");
     EXPECT_FALSE(connected);
     EXPECT_EQ(logText(), "");
 }
+
+// Where TEMP cannot hold a folder (here it names a file), no folder of another's is used.
+TEST_F(ArchiveTest, ATempThatCannotHoldAFolderFailsWithALogEntry) {
+    support::writeFile(temp.file("file"), "");
+    support::ScopedEnvironment blockedTemp("TEMP", temp.file("file"));
+    dm().ProjectsFolder = "stale";
+    support::writeZip(dir.file("Office.knxproj"), {{"a.xml", "a"}});
+
+    EXPECT_EQ(connect(DBKindKnxProj, dir.file("Office.knxproj")), "");
+    EXPECT_FALSE(connected);
+    EXPECT_EQ(dm().ProjectsFolder, "");
+    EXPECT_EQ(dm().PrivateFolder, "");
+    const std::string log = logText();
+    EXPECT_NE(log.find("\"ConnectToDBDirect\""), std::string::npos) << log;
+    EXPECT_NE(log.find("Could not create a private folder in " + temp.file("file/") + ": "),
+              std::string::npos)
+        << log;
+}
+
+struct CleanUpCase {
+    const char* label;
+    std::function<std::string(const support::TempDir& data)> dataHome;  // XDG_DATA_HOME
+    bool trashed;
+};
+
+void PrintTo(const CleanUpCase& cleanUp, std::ostream* out) {
+    *out << cleanUp.label;
+}
+
+class CleanUpTest : public ArchiveTest, public ::testing::WithParamInterface<CleanUpCase> {
+protected:
+    support::TempDir data;
+    support::TempDir working;
+    support::ScopedCurrentFolder inWorking{working.path()};
+};
+
+TEST_P(CleanUpTest, TakesTheWholePrivateFolderAndNothingElse) {
+    support::ScopedEnvironment dataHome("XDG_DATA_HOME", GetParam().dataHome(data));
+    support::writeZip(dir.file("Office.knxproj"), {{"P-1/0.xml", "<p/>"}});
+    connect(DBKindKnxProj, dir.file("Office.knxproj"));
+    ASSERT_TRUE(connected);
+    const fs::path made = fs::path(dm().PrivateFolder).parent_path();
+    const std::string name = made.filename().string();
+
+    dm().DeleteFolder(dm().ProjectsFolder);
+
+    // TEMP holds the test's own folders alone.
+    for (const fs::directory_entry& entry : fs::directory_iterator(temp.path())) {
+        EXPECT_TRUE(entry.path().string() + "/" == data.path() ||
+                    entry.path().string() + "/" == working.path())
+            << entry.path();
+    }
+    EXPECT_FALSE(fs::exists(made));
+    EXPECT_EQ(dm().PrivateFolder, "");
+    if (GetParam().trashed) {
+        EXPECT_EQ(support::readFile(data.file("Trash/files/" + name + "/Office/P-1/0.xml")),
+                  "<p/>");
+        EXPECT_TRUE(fs::exists(data.file("Trash/info/" + name + ".trashinfo")));
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(working.path()), {}), 0);
+    EXPECT_EQ(logText(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Trashes, CleanUpTest,
+    ::testing::Values(CleanUpCase{"an empty folder",
+                                  [](const support::TempDir& data) { return data.path(); }, true},
+                      CleanUpCase{"a folder that cannot be written",
+                                  [](const support::TempDir&) { return std::string("/sys"); },
+                                  false},
+                      CleanUpCase{"a trash taken by a file",
+                                  [](const support::TempDir& data) {
+                                      support::writeFile(data.file("Trash"), "");
+                                      return data.path();
+                                  },
+                                  false}));
+
+// Only the folder an opening made is ever deleted; any other only goes to the trash.
+TEST_F(ArchiveTest, AFolderTheOpeningDidNotMakeIsNeverDeleted) {
+    support::ScopedEnvironment noTrash("XDG_DATA_HOME", std::string("/sys"));
+    support::writeZip(dir.file("Office.knxproj"), {{"P-1/0.xml", "<p/>"}});
+    connect(DBKindKnxProj, dir.file("Office.knxproj"));
+    const std::string opened = dm().PrivateFolder;
+    support::writeFile(dir.file("Office/my-notes.txt"), "mine");
+
+    dm().DeleteFolder(dir.file("Office/"));
+    dm().ProjectsFolder = dir.file("Office/");
+    dm().DeleteFolder(dm().ProjectsFolder);
+
+    EXPECT_EQ(support::readFile(dir.file("Office/my-notes.txt")), "mine");
+    EXPECT_EQ(dm().PrivateFolder, opened);
+    EXPECT_TRUE(fs::exists(opened + "Office/P-1/0.xml"));
+}
+
+struct HostileCase {
+    const char* label;
+    std::function<std::string(const support::TempDir&)> store;  // makes it, gives its path
+    bool opened;
+    std::string message;
+    std::string logged;    // a piece of the log; "" for an empty log
+    std::string unpacked;  // a path below the projects folder that must exist; "" for none
+};
+
+void PrintTo(const HostileCase& hostile, std::ostream* out) {
+    *out << hostile.label;
+}
+
+class HostileStoreTest : public ArchiveTest, public ::testing::WithParamInterface<HostileCase> {
+protected:
+    ~HostileStoreTest() override { platform::setFreeSpaceForTesting(std::nullopt); }
+
+    // The open action's steps: the check, then the connect when the file could be read.
+    std::string open(const std::string& path) {
+        std::string message;
+        const std::uint8_t kind = dm().CheckDBversion(path, message);
+        if (kind != DBKindOpenError)
+            return connect(kind == DBKindUnknown ? DBKindSybase8 : kind, path);
+        connected = false;
+        return message;
+    }
+};
+
+TEST_P(HostileStoreTest, OpensOnlyWhatIsSafe) {
+    const HostileCase& hostile = GetParam();
+    platform::setFreeSpaceForTesting(std::uintmax_t{100} << 20);
+    const std::string path = hostile.store(dir);
+
+    EXPECT_EQ(open(path), hostile.message);
+    EXPECT_EQ(connected, hostile.opened);
+    const std::string log = logText();
+    if (hostile.logged.empty()) {
+        EXPECT_EQ(log, "");
+    } else {
+        EXPECT_NE(log.find(hostile.logged), std::string::npos) << log;
+    }
+    if (!hostile.unpacked.empty()) {
+        EXPECT_TRUE(fs::exists(dm().ProjectsFolder + hostile.unpacked));
+    }
+    // Nothing is written beside the store, nor beside the projects folder.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), {}), 1);
+    EXPECT_LE(std::distance(fs::directory_iterator(temp.path()), {}), 1);
+    if (!dm().PrivateFolder.empty()) {
+        EXPECT_EQ(std::distance(fs::directory_iterator(dm().PrivateFolder), {}), 1);
+    }
+}
+
+std::string archiveOf(const support::TempDir& dir,
+                      const std::vector<std::pair<std::string, std::string>>& members) {
+    support::writeZip(dir.file("Hostile.knxproj"), members);
+    return dir.file("Hostile.knxproj");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stores, HostileStoreTest,
+    ::testing::Values(
+        HostileCase{"backslash members",
+                    [](const support::TempDir& dir) {
+                        return archiveOf(dir, {{"..\\escaped.xml", "x"},
+                                               {"P-1\\..\\..\\..\\escaped.xml", "x"},
+                                               {"P-1\\0.xml", "p"}});
+                    },
+                    true, "", "", "P-1/0.xml"},
+        HostileCase{"zip bomb",
+                    [](const support::TempDir& dir) {
+                        return archiveOf(dir, {{"P-1/0.xml", std::string(300 << 20, '\0')}});
+                    },
+                    false, "",
+                    "The archive needs 314572800 bytes unpacked, more than the 104857600 bytes "
+                    "free in ",
+                    ""},
+        HostileCase{"folders alone",
+                    [](const support::TempDir& dir) {
+                        return archiveOf(dir, {{"P-1/", ""}, {"P-1/empty/", ""}});
+                    },
+                    true, "", "", "P-1/empty/"},
+        HostileCase{"FIFO",
+                    [](const support::TempDir& dir) {
+                        EXPECT_EQ(mkfifo(dir.file("ets.db").c_str(), 0600), 0);
+                        return dir.file("ets.db");
+                    },
+                    false, "Error: I/O error 22", "\"CheckDBversion\"", ""},
+        HostileCase{"folder",
+                    [](const support::TempDir& dir) {
+                        fs::create_directory(dir.file("ets.db"));
+                        return dir.file("ets.db");
+                    },
+                    false, "Error: I/O error 21", "\"CheckDBversion\"", ""},
+        HostileCase{"device",
+                    [](const support::TempDir& dir) {
+                        fs::create_symlink("/dev/zero", dir.file("ets.db"));
+                        return dir.file("ets.db");
+                    },
+                    false, "Error: I/O error 22", "\"CheckDBversion\"", ""}));
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "tests/support/ScopedEnvironment.h"
 
 #include <cstdlib>
+#include <system_error>
 
 namespace support {
 namespace {
@@ -24,6 +25,16 @@ ScopedEnvironment::ScopedEnvironment(const std::string& name,
 
 ScopedEnvironment::~ScopedEnvironment() {
     put(name_, previous_);
+}
+
+ScopedCurrentFolder::ScopedCurrentFolder(const std::string& folder)
+    : previous_(std::filesystem::current_path()) {
+    std::filesystem::current_path(folder);
+}
+
+ScopedCurrentFolder::~ScopedCurrentFolder() {
+    std::error_code ignored;
+    std::filesystem::current_path(previous_, ignored);
 }
 
 }  // namespace support
