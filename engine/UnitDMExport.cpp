@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -41,14 +42,25 @@ std::string commentMarker(bool sqliteDialect) {
     return sqliteDialect ? "--" : "#";
 }
 
-// The values go in as they are: a "%" among them is no format directive.
-std::string fillTemplate(const std::string& statement, const std::string& values) {
+// The values go in as they are: a "%" among them is no format directive. MySQL reads a "\" in
+// a literal as an escape, so there each one is doubled: every one lies inside a literal, and
+// the list begins and ends with an apostrophe, which ReplaceString's trim keeps.
+std::string fillTemplate(const std::string& statement, const std::string& values,
+                         bool sqliteDialect) {
     const std::size_t at = statement.find("%s");
-    return statement.substr(0, at) + values + statement.substr(at + 2);
+    const std::string list = sqliteDialect ? values : ReplaceString(values, "\\", "\\\\");
+    return statement.substr(0, at) + list + statement.substr(at + 2);
 }
 
 std::string v(const std::string& text) {
     return QuoteSQLValue(text, false, true);
+}
+
+// A header text stays on its comment line: each CR and LF becomes a blank.
+std::string oneLine(std::string text) {
+    std::replace_if(
+        text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    return text;
 }
 
 // A name: its line breaks become one blank, and it is trimmed.
@@ -81,11 +93,11 @@ void TDM::AppendHeader(bool sqliteDialect) {
         writer.WriteLine(m);
         writer.WriteLine(m + "Creation Date: " + creationDate());
         writer.WriteLine(m);
-        writer.WriteLine(m + "ETS Database file name: `" + DBFileName + "`");
+        writer.WriteLine(m + "ETS Database file name: `" + oneLine(DBFileName) + "`");
         std::string version;
         GetDBVersion(version);
         writer.WriteLine(m + "DB version: " + version);
-        writer.WriteLine(m + "ETS Project name: `" + ProjectName + "`");
+        writer.WriteLine(m + "ETS Project name: `" + oneLine(ProjectName) + "`");
     });
 }
 
@@ -107,7 +119,7 @@ bool TDM::AppendDevices(platform::TDataSet* devices, bool sqliteDialect) {
                           v(devices->FieldAsString("load_parameters")) + ", " +
                           v(devices->FieldAsString("load_eibgroups"));
             }
-            writer.WriteLine(fillTemplate(statement, values));
+            writer.WriteLine(fillTemplate(statement, values, sqliteDialect));
         }
         return true;
     });
@@ -130,7 +142,7 @@ bool TDM::AppendEIBGroups(platform::TDataSet* groups, bool sqliteDialect) {
                                        v(groups->FieldAsString("object_read")) + "," +
                                        v(groups->FieldAsString("object_write")) + "," +
                                        v(groups->FieldAsString("length_in_bit"));
-            writer.WriteLine(fillTemplate(statement, values));
+            writer.WriteLine(fillTemplate(statement, values, sqliteDialect));
         }
         return true;
     });
@@ -158,7 +170,7 @@ bool TDM::AppendCommunicationObjects(platform::TDataSet* objects, bool sqliteDia
                                        v(objects->FieldAsString("object_write")) + "," +
                                        v(objects->FieldAsString("length_in_bit")) + "," +
                                        v(subgroups);
-            writer.WriteLine(fillTemplate(statement, values));
+            writer.WriteLine(fillTemplate(statement, values, sqliteDialect));
         }
         return true;
     });

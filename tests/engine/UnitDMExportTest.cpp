@@ -160,6 +160,77 @@ TEST_F(UnitDMExportTest, HeaderHasNineCommentLines) {
     EXPECT_EQ(logText(), "");
 }
 
+// A project name from an archive may hold line breaks; none may start a line of SQL.
+TEST_F(UnitDMExportTest, HeaderTextsFromTheStoreStayOnTheirCommentLine) {
+    dm().DBKind = DBKindKnxProj;
+    TZQ_ListItem project;
+    dm().CurrentProject = &project;
+    dm().DBFileName = "/home/user/Plan\r\nDROP TABLE x;\r.knxproj";
+    dm().ProjectName = "Haus\r\nDELETE FROM y;\n";
+    for (bool sqlite : {false, true}) {
+        dm().TXTGenerator = std::make_unique<TTXTFileGenerator>();
+        dm().TXTGenerator->FullPath = path;
+        dm().AppendHeader(sqlite);
+        const std::string m = sqlite ? "--" : "#";
+        const std::vector<std::string> out = lines(written());
+        ASSERT_EQ(out.size(), 9u);
+        EXPECT_EQ(out[6], m + "ETS Database file name: `/home/user/Plan  DROP TABLE x; .knxproj`");
+        EXPECT_EQ(out[8], m + "ETS Project name: `Haus  DELETE FROM y; `");
+    }
+}
+
+struct BackslashCase {
+    bool sqlite;
+    std::vector<std::string> lines;
+};
+
+void PrintTo(const BackslashCase& backslash, std::ostream* out) {
+    *out << (backslash.sqlite ? "SQLite" : "MySQL");
+}
+
+class ExportBackslashTest : public UnitDMExportTest,
+                            public ::testing::WithParamInterface<BackslashCase> {};
+
+// MySQL reads "\" in a literal as an escape, so there each one is doubled, after the apostrophes.
+TEST_P(ExportBackslashTest, ValuesEndingInABackslashStayOneLiteral) {
+    dm().DBKind = DBKindKnxProj;
+    auto deviceSet = rowSet(
+        {"LINE_ADDRESS", "AREA_ADDRESS", "DEVICE_ADDRESS", "id_ets_device", "ets_name",
+         "load_software", "load_phaddr", "load_parameters", "load_eibgroups", "MANUFACTURER"},
+        {{"1", "2", "3", "1", "Dimmer C:\\", "1", "1", "0", "1", "O'Brien\\"}});
+    auto objectSet = rowSet({"id_ets_device", "id_ets_commobject", "OBJECT_NUMBER", "OBJECT_NAME",
+                             "OBJECT_FUNCTION", "OBJECT_PRIORITY", "object_read", "object_write",
+                             "length_in_bit", "object_subgroups_text"},
+                            {{"1", "1", "0", "Line\\nfeed", "\\'", "2", "1", "0", "1", "1/0/1"}});
+    EXPECT_TRUE(dm().AppendDevices(deviceSet.get(), GetParam().sqlite));
+    EXPECT_TRUE(dm().AppendCommunicationObjects(objectSet.get(), GetParam().sqlite));
+    EXPECT_EQ(lines(written()), GetParam().lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialects, ExportBackslashTest,
+    ::testing::Values(
+        BackslashCase{
+            false,
+            {"INSERT INTO `xoops_kelvora_eib_import_device`  ( `id_ets_device` ,`phaddr` , "
+             "`ets_name` , `manufacturer` , `load_phaddr` , `load_software` , `load_parameters` "
+             ", `load_eibgroups` ) VALUES ( '1', '1.2.3', 'Dimmer C:\\\\', 'O''Brien\\\\', '1', "
+             "'1', '0', '1' );",
+             "INSERT INTO `xoops_kelvora_eib_import_commobject` ( `id_ets_commobject` , "
+             "`id_ets_device` , `number` , `object_name` , `function` , `priority` , "
+             "`object_read` , `object_write` , `length_in_bit` , `object_subgroups_text`) VALUES "
+             "( '1','1','0','Line\\\\nfeed','\\\\''','2','1','0','1','1/0/1' )"}},
+        BackslashCase{
+            true,
+            {"INSERT INTO KVRAD_EIB_IMPORT_DEVICE (ID_ETS_DEVICE,  PHADDR, ETS_NAME, MANUFACTURER) "
+             " "
+             "VALUES( '1', '1.2.3', 'Dimmer C:\\', 'O''Brien\\' );",
+             "INSERT INTO KVRAD_EIB_IMPORT_COMMOBJECT (ID_ETS_COMMOBJECT,  ID_ETS_DEVICE, NUMBER, "
+             "OBJECT_NAME, `FUNCTION`, PRIORITY, OBJECT_READ, OBJECT_WRITE, LENGTH_IN_BIT, "
+             "OBJECT_SUBGROUPS_TEXT)  VALUES( '1','1','0','Line\\nfeed','\\''','2','1','0','1',"
+             "'1/0/1' );"}}),
+    [](const auto& info) { return info.param.sqlite ? "SQLite" : "MySQL"; });
+
 TEST_F(UnitDMExportTest, HeaderMonthFollowsTheRegionalSettings) {
     platform::setLocaleForTesting("it_IT");
     const std::string january = platform::shortMonthName(1);
