@@ -19,8 +19,8 @@ namespace {
 
 constexpr char CtrlZ = '\x1A';
 
-// Unpacks an archive whose name is nothing but its extension; the TEMP folder itself must
-// never become the projects folder, which an export deletes.
+// The name for an archive whose name is nothing but its extension, or dots that would lead the
+// projects folder out of the folder made for it.
 constexpr const char* FallbackArchiveName = "knxproj";
 
 // Named strings rather than literals: GCC 12 at -O3 misreads a short literal assigned to a

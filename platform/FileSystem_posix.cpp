@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <limits>
 #include <stdexcept>
+#include <string_view>
 #include <system_error>
 
 #include "platform/Clock.h"
@@ -66,9 +67,10 @@ std::string escapedPath(const std::string& path) {
     std::string escaped;
     for (const char c : path) {
         const auto byte = static_cast<unsigned char>(c);
-        const bool plain =
-            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-        if (plain || (c != '\0' && std::strchr("-_.~/", c) != nullptr)) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                           (c >= '0' && c <= '9') ||
+                           std::string_view("-_.~/").find(c) != std::string_view::npos;
+        if (plain) {
             escaped += c;
         } else {
             escaped += '%';

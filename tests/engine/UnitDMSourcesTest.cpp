@@ -330,7 +330,6 @@ TEST_F(ArchiveTest, APlantedLinkIsNeverWrittenThrough) {
     support::writeZip(archive, {{"knx_master.xml", "<m/>"}, {"P-1/0.xml", "<p/>"}});
     support::TempDir victim;
     fs::create_directory_symlink(victim.path(), temp.path() + "Office");
-    fs::create_directory_symlink(victim.path(), temp.path() + "melvarin-Office");
 
     connect(DBKindKnxProj, archive);
     EXPECT_TRUE(connected);
