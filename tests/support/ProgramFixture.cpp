@@ -40,13 +40,17 @@ ProgramFixture::~ProgramFixture() {
 }
 
 void ProgramFixture::startProgram() {
+    stopProgram();
     DM = nullptr;
     dm_.reset();
     VersionInfoInitialization(platform::programFilePath());
     CreateApplicationObjects();
+    running_ = true;
 }
 
 void ProgramFixture::stopProgram() {
+    if (!running_) return;
+    running_ = false;
     DestroyApplicationObjects();
     VersionInfoFinalization();
 }

@@ -58,6 +58,14 @@ TEST_F(MelvarinTest, MakesTheObjectsHiddenWithTheTextsOfTheLanguageLibrary) {
     EXPECT_TRUE(messageBoxes.empty());
 }
 
+// A test that ends before the program starts leaves the fixture's own data module to the
+// fixture, which frees it once.
+TEST_F(MelvarinTest, FixtureThatNeverStartsTheProgramFreesItsOwnDataModuleOnce) {
+    ASSERT_NE(DM, nullptr);
+    EXPECT_EQ(DM, dm_.get());
+    EXPECT_EQ(frmMain, nullptr);
+}
+
 // The About box, made after the main window, marks "English" for "FRA" and so switches to
 // English; the main window keeps the French texts it loaded until the box has been closed.
 TEST_F(MelvarinTest, FrenchSettingSwitchesToEnglishAfterTheMainWindowWasTranslated) {
