@@ -54,6 +54,10 @@ std::string shortMonthName(int month) {
         currentLocale().standaloneMonthName(month, QLocale::ShortFormat).toStdString());
 }
 
+std::string localeName() {
+    return currentLocale().name().toStdString();
+}
+
 void setLocaleForTesting(std::optional<std::string> name) {
     localeOverride() = std::move(name);
 }

@@ -14,6 +14,9 @@ std::string timeSeparator();
 // The abbreviated name of month 1 to 12 ("Jan" in English, "gen" in Italian).
 std::string shortMonthName(int month);
 
+// The name of the user's locale ("de_DE"): the desktop sorts names and speaks in it.
+std::string localeName();
+
 // Tests use a named locale ("it_IT", "de_DE"); nullopt gives the process locale back.
 void setLocaleForTesting(std::optional<std::string> name);
 

@@ -2,14 +2,59 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <exception>
+#include <memory>
 
 #include "platform/Cp1252.h"
+#include "platform/Locale.h"
 #include "platform/MessageBox.h"
+
+namespace {
+
+QString& title() {
+    static QString text;
+    return text;
+}
+
+std::unique_ptr<QTranslator>& systemTranslator() {
+    static std::unique_ptr<QTranslator> translator;
+    return translator;
+}
+
+}  // namespace
 
 // Outside any namespace: the resource initializer is declared where this expands.
 void initResources() {
     Q_INIT_RESOURCE(Melvarin);
+}
+
+void setApplicationTitle(const QString& text) {
+    title() = text;
+}
+
+const QString& applicationTitle() {
+    return title();
+}
+
+QLocale systemLocale() {
+    return QLocale(QString::fromStdString(platform::localeName()));
+}
+
+void installSystemTranslations() {
+    removeSystemTranslations();
+    auto translator = std::make_unique<QTranslator>();
+    if (translator->load(systemLocale(), "qtbase", "_",
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(translator.get());
+        systemTranslator() = std::move(translator);
+    }
+}
+
+void removeSystemTranslations() {
+    // A translator takes itself out of the application when it is destroyed.
+    systemTranslator().reset();
 }
 
 QString uiText(const std::string& text) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLocale>
 #include <QString>
 #include <Qt>
 #include <functional>
@@ -7,6 +8,19 @@
 
 // Registers the pictures and the icon that the forms show; the windows call it before building.
 void initResources();
+
+// The application title: the caption of a message box that names none. Kept apart from Qt's
+// display name, which the window system would append to the title of every window.
+void setApplicationTitle(const QString& text);
+const QString& applicationTitle();
+
+// The user's locale, in which names are ordered and the desktop's own boxes speak.
+QLocale systemLocale();
+
+// Qt's own translations for the user's locale, for the texts of the desktop's boxes and file
+// dialogs, in place of any loaded before; without one for that locale they stay English.
+void installSystemTranslations();
+void removeSystemTranslations();
 
 // An 8-bit (Windows-1252) text of the engine as Qt shows it, CR LF as a line break.
 QString uiText(const std::string& text);

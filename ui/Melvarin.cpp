@@ -11,7 +11,9 @@
 
 void CreateApplicationObjects() {
     initResources();
-    QGuiApplication::setApplicationDisplayName("Melvarin");
+    setApplicationTitle("Melvarin");
+    // Before DM, whose creation may already show a box.
+    installSystemTranslations();
     QGuiApplication::setWindowIcon(QIcon(":/icon/Melvarin.png"));
     DM = new TDM();
     frmMain = new TfrmMain();
@@ -33,4 +35,5 @@ void DestroyApplicationObjects() {
     frmMain = nullptr;
     delete DM;
     DM = nullptr;
+    removeSystemTranslations();
 }

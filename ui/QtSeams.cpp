@@ -44,9 +44,10 @@ platform::MessageAnswer showQtMessageBox(const platform::MessageBoxRequest& requ
     const QMessageBox::StandardButtons buttons = request.buttons == platform::MessageButtons::Ok
                                                      ? QMessageBox::Ok
                                                      : QMessageBox::Yes | QMessageBox::No;
-    const QString caption = request.caption.empty() ? QGuiApplication::applicationDisplayName()
-                                                    : uiText(request.caption);
-    QMessageBox box(icon, caption, uiText(request.text), buttons, QApplication::activeWindow());
+    const QString caption = request.caption.empty() ? applicationTitle() : uiText(request.caption);
+    // Without a parent: the desktop's boxes take neither the font nor the style sheet of the
+    // program's windows. Shown modally, a box still keeps every window of the program waiting.
+    QMessageBox box(icon, caption, uiText(request.text), buttons);
     // Texts carry file names and engine messages; none of them is markup.
     box.setTextFormat(Qt::PlainText);
     switch (box.exec()) {
@@ -80,7 +81,8 @@ QList<NameFilter> nameFilters(const std::string& filter) {
 
 bool executeQtFileDialog(platform::TOpenDialog& dialog) {
     using platform::TOpenOption;
-    QFileDialog box(QApplication::activeWindow());
+    // Without a parent, as the message boxes.
+    QFileDialog box;
     // Qt's own dialog everywhere, so filters and checks behave alike on every desktop.
     box.setOption(QFileDialog::DontUseNativeDialog);
     // The list shows the descriptions alone, as the filter text gives them.
@@ -108,8 +110,13 @@ bool executeQtFileDialog(platform::TOpenDialog& dialog) {
         const QString chosen = QFileInfo(box.selectedFiles().value(0)).absoluteFilePath();
         if (dialog.Options.contains(TOpenOption::ofPathMustExist) &&
             !QFileInfo(chosen).dir().exists()) {
+            // Qt's own words for it, so the warning speaks the dialog's language.
             QMessageBox::warning(&box, box.windowTitle(),
-                                 "The folder does not exist:\n" + QFileInfo(chosen).path());
+                                 QCoreApplication::translate("QFileDialog",
+                                                             "%1\nDirectory not found.\nPlease "
+                                                             "verify the correct directory name "
+                                                             "was given.")
+                                     .arg(QFileInfo(chosen).path()));
             continue;
         }
         dialog.FileName = toAnsiPath(chosen);

@@ -24,7 +24,9 @@ TEST_F(MelvarinTest, MakesTheObjectsHiddenWithTheTextsOfTheLanguageLibrary) {
     ASSERT_NE(frmMain, nullptr);
     ASSERT_NE(frmSettings, nullptr);
     ASSERT_NE(AboutBox, nullptr);
-    EXPECT_EQ(QGuiApplication::applicationDisplayName(), "Melvarin");
+    EXPECT_EQ(applicationTitle(), "Melvarin");
+    // A display name of its own would be appended to the title of every window.
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
     EXPECT_FALSE(frmMain->isVisible());
     EXPECT_FALSE(frmSettings->isVisible());
     EXPECT_FALSE(AboutBox->isVisible());

@@ -1,20 +1,36 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 
+#include "engine/UnitConstants.h"
+#include "engine/UnitDM.h"
 #include "platform/FileDialog.h"
+#include "platform/Locale.h"
 #include "platform/MessageBox.h"
+#include "tests/support/DeltaDatabaseBuilder.h"
+#include "tests/support/ForeignWriteLock.h"
 #include "tests/support/ProgramFixture.h"
 #include "tests/support/TempDir.h"
 #include "ui/QtSeams.h"
+#include "ui/UnitfrmMain.h"
 
 namespace {
 
 using platform::TOpenOption;
+
+// Types name into the open dialog and accepts it.
+void choose(QWidget* window, const QString& name) {
+    auto* dialog = qobject_cast<QFileDialog*>(window);
+    ASSERT_NE(dialog, nullptr);
+    dialog->findChild<QLineEdit*>("fileNameEdit")->setText(name);
+    QMetaObject::invokeMethod(dialog, "accept");
+}
 
 class QtSeamsTest : public ::testing::Test {
 protected:
@@ -25,14 +41,6 @@ protected:
     ~QtSeamsTest() override {
         platform::setMessageBoxHandler(nullptr);
         platform::setFileDialogHandler(nullptr);
-    }
-
-    // Types name into the open dialog and accepts it.
-    static void choose(QWidget* window, const QString& name) {
-        auto* dialog = qobject_cast<QFileDialog*>(window);
-        ASSERT_NE(dialog, nullptr);
-        dialog->findChild<QLineEdit*>("fileNameEdit")->setText(name);
-        QMetaObject::invokeMethod(dialog, "accept");
     }
 
     support::TempDir folder;
@@ -147,5 +155,88 @@ TEST_F(QtSeamsTest, MessageBoxShowsPlainTextAndAnswers) {
         EXPECT_EQ(platform::showMessageBox(request), c.answer);
     }
 }
+
+struct SystemLanguage {
+    const char* locale;
+    const char* open;  // the open dialog's title
+    const char* cancel;
+    const char* yes;
+    const char* no;
+};
+
+// The desktop's boxes and file dialogs as users of each language meet them while the main window
+// is shown: in the desktop's font, not the main window's, under the caption the program gives
+// and no more, with Qt's texts in the user's language.
+class SystemBoxesTest : public support::ProgramFixture,
+                        public ::testing::WithParamInterface<SystemLanguage> {
+protected:
+    SystemBoxesTest() {
+        platform::setLocaleForTesting(GetParam().locale);
+        startProgram();
+        wireSeamsToQt();
+        frmMain->show();
+        QCoreApplication::processEvents();
+    }
+    ~SystemBoxesTest() override { platform::setFileDialogHandler(nullptr); }
+
+    // Keeps the program's windows waiting; in the desktop's font.
+    static void expectDesktopBox(QWidget* box, QWidget* part) {
+        ASSERT_NE(part, nullptr);
+        EXPECT_EQ(box->windowModality(), Qt::ApplicationModal);
+        EXPECT_EQ(part->font(), QApplication::font(part));
+        EXPECT_NE(part->font().family(), "Verdana");
+    }
+
+    static QString shown(QAbstractButton* button) { return button->text().remove('&'); }
+};
+
+TEST_P(SystemBoxesTest, SpeakTheUsersLanguageInTheDesktopsFont) {
+    ASSERT_EQ(QApplication::activeWindow(), frmMain);
+    support::TempDir folder;
+    support::DeltaDatabaseBuilder(folder.file("ets.db")).project(1, "Haus");
+    support::ForeignWriteLock lock(folder.file("ets.db"));
+    bool errorShown = false;
+    support::answerNextModal([&](QWidget* window) {
+        auto* dialog = qobject_cast<QFileDialog*>(window);
+        ASSERT_NE(dialog, nullptr);
+        expectDesktopBox(dialog, dialog->findChild<QLabel*>("fileNameLabel"));
+        EXPECT_EQ(dialog->windowTitle(), GetParam().open);
+        auto* buttons = dialog->findChild<QDialogButtonBox*>("buttonBox");
+        ASSERT_NE(buttons, nullptr);
+        EXPECT_EQ(shown(buttons->button(QDialogButtonBox::Cancel)), GetParam().cancel);
+        support::answerNextModal([&](QWidget* error) {
+            auto* box = qobject_cast<QMessageBox*>(error);
+            ASSERT_NE(box, nullptr);
+            errorShown = true;
+            expectDesktopBox(box, box->findChild<QLabel*>("qt_msgbox_label"));
+            EXPECT_EQ(box->windowTitle(), "Error");
+            EXPECT_TRUE(box->text().startsWith("Errore: "));
+            box->button(QMessageBox::Ok)->click();
+        });
+        choose(dialog, QString::fromStdString(folder.file("ets.db")));
+    });
+    frmMain->OpenDatabase();
+    EXPECT_TRUE(errorShown);
+    EXPECT_EQ(DM->DBKind, DBKindOpenError);
+
+    support::answerNextModal([](QWidget* window) {
+        auto* box = qobject_cast<QMessageBox*>(window);
+        ASSERT_NE(box, nullptr);
+        expectDesktopBox(box, box->button(QMessageBox::Yes));
+        EXPECT_EQ(box->windowTitle(), "Melvarin");
+        EXPECT_EQ(shown(box->button(QMessageBox::Yes)), GetParam().yes);
+        EXPECT_EQ(shown(box->button(QMessageBox::No)), GetParam().no);
+        box->button(QMessageBox::No)->click();
+    });
+    EXPECT_EQ(platform::showMessageBox({"Replace?", "", platform::MessageIcon::Question,
+                                        platform::MessageButtons::YesNo}),
+              platform::MessageAnswer::No);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, SystemBoxesTest,
+                         ::testing::Values(SystemLanguage{"it_IT", "Apri", "Annulla", "Sì", "No"},
+                                           SystemLanguage{"de_DE", "Öffnen", "Abbrechen", "Ja",
+                                                          "Nein"},
+                                           SystemLanguage{"en_US", "Open", "Cancel", "Yes", "No"}));
 
 }  // namespace
