@@ -3,15 +3,18 @@
 #include <QApplication>
 #include <QBitmap>
 #include <QCloseEvent>
+#include <QCollator>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QStyledItemDelegate>
 #include <QWindow>
 #include <algorithm>
 #include <charconv>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 
 #include "engine/Guard.h"
 #include "engine/UnitArchiveFiles.h"
@@ -71,6 +74,15 @@ void showBox(const std::string& message, const std::string& caption, platform::M
     platform::showMessageBox({message, caption, icon, platform::MessageButtons::Ok});
 }
 
+// The project list's entries are 13 pixels high.
+class ProjectItemDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        return {QStyledItemDelegate::sizeHint(option, index).width(), 13};
+    }
+};
+
 // The file dialog's default name for a project (8-bit): each step trims, then replaces.
 std::string defaultExportFileName(const std::string& projectName, std::string_view extension) {
     static const std::pair<const char*, const char*> Replacements[] = {
@@ -106,6 +118,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent) {
     const QRect screenArea = screen()->geometry();
     move(screenArea.center() - rect().center());
 
+    cboProjects->setItemDelegate(new ProjectItemDelegate(cboProjects));
     openButton_ = {imgbtnOpenETSDB, imgbtnOpenETSDBBD, lblOpenETSDB};
     exportButton_ = {imgbtnExportDB, imgbtnExportDBBD, lblExportDB};
     mouseBindings_ = {
@@ -262,7 +275,6 @@ void TfrmMain::imgCloseClick() {
 
 void TfrmMain::lblToDragFormMouseDown() {
     captured_ = nullptr;
-    awaitingRelease_ = false;
     if (windowHandle() != nullptr) windowHandle()->startSystemMove();
 }
 
@@ -424,11 +436,11 @@ void TfrmMain::ClearProjects() {
 
 void TfrmMain::AddProject(std::unique_ptr<TZQ_ListItem> project) {
     const QString shown = uiText(platform::utf8ToAnsi(project->Name));
-    int place = 0;
-    while (place < cboProjects->count() &&
-           QString::compare(cboProjects->itemText(place), shown, Qt::CaseInsensitive) <= 0) {
-        ++place;
-    }
+    // As the desktop orders names for its user; an entry goes after those equal to it.
+    QCollator order(systemLocale());
+    order.setCaseSensitivity(Qt::CaseInsensitive);
+    int place = cboProjects->count();
+    while (place > 0 && order.compare(shown, cboProjects->itemText(place - 1)) < 0) --place;
     cboProjects->insertItem(place, shown);
     // Qt makes the first item of an empty list current; a listed project is not a chosen one.
     cboProjects->setCurrentIndex(-1);
@@ -553,23 +565,28 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::MouseButtonDblClick:
         case QEvent::MouseButtonRelease:
             if (!belongsToWindow(watched)) return false;
-            return handleMouse(qobject_cast<QLabel*>(watched), static_cast<QMouseEvent*>(event));
+            return handleMouse(watched, static_cast<QMouseEvent*>(event));
         default:
             return false;
     }
 }
 
 // The class library's rules: a left press captures the mouse for its element, which then gets
-// the release wherever the pointer is, as a click first when the pointer is still over it; the
-// release of any other button goes to the element under the pointer.
-bool TfrmMain::handleMouse(QLabel* element, QMouseEvent* event) {
+// the release wherever the pointer is, as a click first when the pointer is still over it; a
+// press of any other button captures nothing, so its release goes to the element under the
+// pointer, whatever the press was on.
+bool TfrmMain::handleMouse(QObject* watched, QMouseEvent* event) {
+    auto* element = qobject_cast<QLabel*>(watched);
+    const auto binding = mouseBindings_.find(element);
+    const bool bound = binding != mouseBindings_.end();
+    const Qt::MouseButton button = event->button();
     if (event->type() != QEvent::MouseButtonRelease) {
-        const auto binding = mouseBindings_.find(element);
-        if (binding == mouseBindings_.end()) return false;
-        const bool left = event->button() == Qt::LeftButton;
-        awaitingRelease_ = true;
-        captured_ = left ? element : nullptr;
-        clickPending_ = left && event->type() == QEvent::MouseButtonPress;
+        pendingReleases_ |= button;
+        if (button == Qt::LeftButton) {
+            captured_ = bound ? element : nullptr;
+            clickPending_ = event->type() == QEvent::MouseButtonPress;
+        }
+        if (!bound) return false;
         const MouseBindings handlers = binding->second;
         if (event->type() == QEvent::MouseButtonDblClick && handlers.DblClick) {
             run(handlers.DblClick);
@@ -577,15 +594,19 @@ bool TfrmMain::handleMouse(QLabel* element, QMouseEvent* event) {
         if (handlers.MouseDown) run(handlers.MouseDown);
         return true;
     }
-    if (!awaitingRelease_) return false;
-    awaitingRelease_ = false;
-    QLabel* target = captured_;
-    captured_ = nullptr;
+    if (!pendingReleases_.testFlag(button)) return false;
+    pendingReleases_.setFlag(button, false);
     const QPointF pointer = event->globalPosition();
-    if (event->button() != Qt::LeftButton || target == nullptr) {
+    QLabel* target = nullptr;
+    if (button == Qt::LeftButton) {
+        target = std::exchange(captured_, nullptr);
+        if (target != nullptr && clickPending_ &&
+            target->rect().contains(target->mapFromGlobal(pointer).toPoint())) {
+            if (const auto click = mouseBindings_.at(target).Click) run(click);
+        }
+    } else if (static_cast<QWidget*>(watched)->window() == this) {
+        // Over the dropped-down list the pointer is not over the window's elements.
         target = elementAt(pointer);
-    } else if (clickPending_ && target->rect().contains(target->mapFromGlobal(pointer).toPoint())) {
-        if (const auto click = mouseBindings_.at(target).Click) run(click);
     }
     if (target != nullptr) {
         if (const auto mouseUp = mouseBindings_.at(target).MouseUp) run(mouseUp);
@@ -593,5 +614,5 @@ bool TfrmMain::handleMouse(QLabel* element, QMouseEvent* event) {
     // A press whose release does not act leaves no button looking pressed.
     showPressedLook(openButton_, false);
     showPressedLook(exportButton_, false);
-    return true;
+    return bound;
 }

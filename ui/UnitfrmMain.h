@@ -94,7 +94,7 @@ private:
         bool Pressed = false;
     };
 
-    bool handleMouse(QLabel* element, QMouseEvent* event);
+    bool handleMouse(QObject* watched, QMouseEvent* event);
     QLabel* elementAt(const QPointF& globalPosition) const;
     bool belongsToWindow(QObject* object) const;
     ImageButton* imageButton(const std::string& ButtonName);
@@ -103,7 +103,8 @@ private:
 
     // Empties the project list, releasing its entries; no project is chosen afterwards.
     void ClearProjects();
-    // Adds an entry at its place in the list, sorted by text without regard to case.
+    // Adds an entry at its place in the list, whose texts stay in the order of the user's
+    // locale without regard to case.
     void AddProject(std::unique_ptr<TZQ_ListItem> project);
     bool ListDatabaseProjects();
     bool ListArchiveProjects();
@@ -116,9 +117,11 @@ private:
     std::map<QLabel*, MouseBindings> mouseBindings_;
     ImageButton openButton_;
     ImageButton exportButton_;
-    bool awaitingRelease_ = false;  // a press on one of the elements waits for its release
-    QLabel* captured_ = nullptr;    // the element a left press captured the mouse for
-    bool clickPending_ = false;     // its release over it is a click
+    // The buttons pressed in the window whose release has not come yet. Qt hands an ignored
+    // release on to the parent widgets, and only the first of these copies counts.
+    Qt::MouseButtons pendingReleases_;
+    QLabel* captured_ = nullptr;  // the element a left press captured the mouse for, if bound
+    bool clickPending_ = false;   // its release over it is a click
     // The entries of cboProjects, in the list's order; the list owns them.
     std::vector<std::unique_ptr<TZQ_ListItem>> projects_;
 };

@@ -6,9 +6,11 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QThread>
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +23,7 @@
 #include "platform/Cp1252.h"
 #include "platform/FileDialog.h"
 #include "platform/FileSystem.h"
+#include "platform/Locale.h"
 #include "tests/support/ArchiveBuilder.h"
 #include "tests/support/DeltaDatabaseBuilder.h"
 #include "tests/support/DemoHouse.h"
@@ -502,6 +505,59 @@ TEST_F(ProjectListTest, ArchiveEntriesComeFromEachProjectFileAsItLies) {
     EXPECT_EQ(programLog(), "");
     EXPECT_TRUE(messageBoxes.empty());
 }
+
+struct ProjectOrder {
+    const char* locale;
+    std::vector<QString> shown;
+};
+
+class ProjectOrderTest : public MainWindowActionsTest,
+                         public ::testing::WithParamInterface<ProjectOrder> {};
+
+// The list is in the order the user's locale gives names, without regard to case: accents
+// count after the letters, and names equal but for case keep the order they were listed in.
+TEST_P(ProjectOrderTest, ListFollowsTheLocaleWithoutRegardToCase) {
+    platform::setLocaleForTesting(GetParam().locale);
+    const std::vector<std::string> names = {"Zeta", "Öffnung", "ober",  "Ärger", "Alpha", "Ober",
+                                            "Èra",  "Città",   "citta", "era",   "Eco"};
+    std::map<std::string, std::string> files;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string id = "P-" + std::to_string(1001 + i);
+        files[id + "/Project.xml"] = projectFile(project(id, information(names[i])));
+    }
+    start();
+    openWith(archiveWithProjectFiles(files));
+
+    const std::vector<QString> shown = listTexts();
+    EXPECT_EQ(shown, GetParam().shown);
+    for (int index = 0; index < static_cast<int>(shown.size()); ++index) {
+        SCOPED_TRACE(index);
+        EXPECT_EQ(uiText(platform::utf8ToAnsi(frmMain->ProjectItem(index)->Name)), shown[index]);
+    }
+    const int ober =
+        static_cast<int>(std::find(shown.begin(), shown.end(), "ober") - shown.begin());
+    EXPECT_EQ(frmMain->ProjectItem(ober)->ProjectIDText, "P-1003");
+    EXPECT_EQ(frmMain->ProjectItem(ober + 1)->ProjectIDText, "P-1006");
+
+    QAbstractItemView* list = frmMain->cboProjects->view();
+    ASSERT_TRUE(list->isVisible());
+    for (int row = 0; row < frmMain->cboProjects->count(); ++row) {
+        EXPECT_EQ(list->visualRect(list->model()->index(row, 0)).height(), 13);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locales, ProjectOrderTest,
+    ::testing::Values(ProjectOrder{"de_DE",
+                                   {"Alpha", "Ärger", "citta", "Città", "Eco", "era", "Èra", "ober",
+                                    "Ober", "Öffnung", "Zeta"}},
+                      ProjectOrder{"it_IT",
+                                   {"Alpha", "Ärger", "citta", "Città", "Eco", "era", "Èra", "ober",
+                                    "Ober", "Öffnung", "Zeta"}},
+                      // Swedish puts its Ä and Ö after Z.
+                      ProjectOrder{"sv_SE",
+                                   {"Alpha", "citta", "Città", "Eco", "era", "Èra", "ober", "Ober",
+                                    "Zeta", "Ärger", "Öffnung"}}));
 
 TEST_F(ProjectListTest, ProjectFileThatDoesNotParseStopsTheListing) {
     start();

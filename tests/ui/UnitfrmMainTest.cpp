@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QBitmap>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -63,29 +64,43 @@ protected:
         frmMain->EnableDisableExportButton();
     }
 
-    // A press on one element of an image button and its release somewhere in the window.
+    // A press on one element of the window and its release somewhere in the window.
     struct PressCase {
         const char* what;
-        QLabel* pressed;
+        QWidget* pressed;
         Qt::MouseButton button;
         QPoint releaseAt;
         bool acts;
     };
 
-    // Each press gives the pressed look (pressed face and caption moved); each release brings
-    // the normal look back and starts the button's action where the case says so.
-    void expectPresses(const std::vector<PressCase>& cases, QLabel* pressedFace,
-                       QPoint pressedFaceAt, QLabel* caption, QPoint captionAt,
-                       const QString& action) {
+    // An image button's picture and caption, and where its pressed look puts them.
+    struct ImageButton {
+        QLabel* face;
+        QLabel* pressedFace;
+        QPoint pressedFaceAt;
+        QLabel* caption;
+        QPoint captionAt;
+        QString action;
+    };
+
+    // A press on the button's picture or caption gives the pressed look (pressed face and
+    // caption moved), a press elsewhere leaves the normal one; each release brings the normal
+    // look back and starts the button's action where the case says so.
+    void expectPresses(const std::vector<PressCase>& cases, const ImageButton& button) {
         for (const PressCase& c : cases) {
             SCOPED_TRACE(c.what);
             actions.clear();
             sendMouse(c.pressed, QEvent::MouseButtonPress, c.button, centreOf(c.pressed));
-            EXPECT_FALSE(pressedFace->isHidden());
-            EXPECT_EQ(pressedFace->pos(), pressedFaceAt);
-            EXPECT_EQ(caption->pos(), captionAt);
+            if (c.pressed == button.face || c.pressed == button.caption) {
+                EXPECT_FALSE(button.pressedFace->isHidden());
+                EXPECT_EQ(button.pressedFace->pos(), button.pressedFaceAt);
+                EXPECT_EQ(button.caption->pos(), button.captionAt);
+            } else {
+                expectNormalLook();
+            }
             sendMouse(c.pressed, QEvent::MouseButtonRelease, c.button, c.releaseAt);
-            EXPECT_EQ(actions, c.acts ? std::vector<QString>{action} : std::vector<QString>{});
+            EXPECT_EQ(actions,
+                      c.acts ? std::vector<QString>{button.action} : std::vector<QString>{});
             expectNormalLook();
         }
     }
@@ -274,7 +289,12 @@ TEST_F(UnitfrmMainTest, OpenButtonActsOnALeftClickOnItsPictureOrCaption) {
              {70, 160},
              false},
         },
-        frmMain->imgbtnOpenETSDBBD, {67, 156}, frmMain->lblOpenETSDB, {83, 176}, "OpenDB");
+        {frmMain->imgbtnOpenETSDB,
+         frmMain->imgbtnOpenETSDBBD,
+         {67, 156},
+         frmMain->lblOpenETSDB,
+         {83, 176},
+         "OpenDB"});
 }
 
 TEST_F(UnitfrmMainTest, ExportButtonDoesNothingWhileExportIsDisabled) {
@@ -289,9 +309,14 @@ TEST_F(UnitfrmMainTest, ExportButtonDoesNothingWhileExportIsDisabled) {
     EXPECT_TRUE(actions.empty());
 }
 
-TEST_F(UnitfrmMainTest, ExportButtonActsOnTheReleaseOfAPressMadeOnIt) {
+// A left press captures the mouse for its element, wherever it is released; the press of another
+// button captures nothing, so its release over the export picture or caption acts, whatever it
+// was made on.
+TEST_F(UnitfrmMainTest, ExportButtonActsOnALeftPressOnItOrAnyOtherReleaseOverIt) {
     enableExport();
+    frmMain->cboProjects->setEnabled(true);
     const QPoint caption = centreOf(frmMain->lblExportDB);
+    const QPoint background(30, 480);
     QLabel* picture = frmMain->imgbtnExportDB;
     QLabel* label = frmMain->lblExportDB;
     expectPresses(
@@ -300,18 +325,35 @@ TEST_F(UnitfrmMainTest, ExportButtonActsOnTheReleaseOfAPressMadeOnIt) {
             {"left click on the caption", label, Qt::LeftButton, caption, true},
             {"right press released over the caption", picture, Qt::RightButton, caption, true},
             {"right press released over the picture", label, Qt::RightButton, {100, 330}, true},
-            {"right press released over the background",
-             picture,
-             Qt::RightButton,
-             {30, 480},
+            {"right press released over the background", picture, Qt::RightButton, background,
              false},
             {"middle press released outside the window",
              label,
              Qt::MiddleButton,
              {-100, -100},
              false},
+            {"right press on the background released over the caption", frmMain->Image1,
+             Qt::RightButton, caption, true},
+            {"right press on the close picture released over the picture",
+             frmMain->imgClose,
+             Qt::RightButton,
+             {100, 330},
+             true},
+            {"middle press on the project list released over the caption", frmMain->cboProjects,
+             Qt::MiddleButton, caption, true},
+            {"right press on the background released over the background", frmMain->Image1,
+             Qt::RightButton, background, false},
+            {"left press on the background released over the caption", frmMain->Image1,
+             Qt::LeftButton, caption, false},
+            {"left press on the close picture released over the picture",
+             frmMain->imgClose,
+             Qt::LeftButton,
+             {100, 330},
+             false},
         },
-        frmMain->imgbtnExportDBBD, {67, 280}, frmMain->lblExportDB, {83, 301}, "ExportDB");
+        {picture, frmMain->imgbtnExportDBBD, {67, 280}, label, {83, 301}, "ExportDB"});
+    EXPECT_TRUE(frmMain->isVisible());
+    EXPECT_FALSE(frmMain->cboProjects->view()->isVisible());
 }
 
 TEST_F(UnitfrmMainTest, ClosingSavesTheSettingsBeforeClosingTheConnection) {
