@@ -2,6 +2,7 @@
 
 #include <QIcon>
 #include <QKeyEvent>
+#include <QShowEvent>
 #include <QStyle>
 #include <string>
 
@@ -23,6 +24,16 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     connect(OKButton, &QPushButton::clicked, this,
             [this] { runHandler([this] { OKButtonClick(); }); });
     FormCreate();
+}
+
+void TAboutBox::showEvent(QShowEvent* event) {
+    if (const QWidget* owner = parentWidget()) {
+        const QRect over = owner->window()->frameGeometry();
+        const QSize outer = frameGeometry().size();
+        move(over.x() + (over.width() - outer.width()) / 2,
+             over.y() + (over.height() - outer.height()) / 2);
+    }
+    QDialog::showEvent(event);
 }
 
 void TAboutBox::keyPressEvent(QKeyEvent* event) {

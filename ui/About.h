@@ -3,6 +3,7 @@
 #include <QDialog>
 
 class QKeyEvent;
+class QShowEvent;
 
 #include "ui_About.h"
 
@@ -25,6 +26,8 @@ public:
     void OKButtonClick();
 
 protected:
+    // Centred over the window it belongs to, frames included, each time it is shown.
+    void showEvent(QShowEvent* event) override;
     // The box closes through its OK button (or Enter) only: Esc does nothing.
     void keyPressEvent(QKeyEvent* event) override;
 };

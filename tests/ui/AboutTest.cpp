@@ -53,6 +53,52 @@ TEST_F(AboutTest, BoxIsABlackFramelessDialogWithItsPanels) {
     EXPECT_EQ(AboutBox->exec(), QDialog::Accepted);
 }
 
+// The box's frame is centred over the main window's frame each time it is shown: 10, 109 from
+// the main window's corner for the frameless 393 x 306 box over the frameless 413 x 524 window.
+// The offscreen window system gives a window that asks for one a frame of 2 pixels all round.
+TEST_F(AboutTest, BoxIsCentredOverTheMainWindowWhenShown) {
+    struct Frames {
+        const char* what;
+        bool mainWindowFramed;
+        bool boxFramed;
+    };
+    const Frames cases[] = {
+        {"no frames", false, false},
+        {"a framed main window", true, false},
+        {"both framed", true, true},
+    };
+    for (const Frames& c : cases) {
+        SCOPED_TRACE(c.what);
+        startProgram();
+        if (c.mainWindowFramed) frmMain->setWindowFlags(Qt::Window);
+        if (c.boxFramed) AboutBox->setWindowFlags(Qt::Dialog);
+        for (const QPoint place : {QPoint(40, 30), QPoint(300, 60)}) {
+            SCOPED_TRACE(place.x());
+            frmMain->move(place);
+            frmMain->show();
+            QCoreApplication::processEvents();
+            ASSERT_EQ(frmMain->frameGeometry().topLeft(), place);
+            ASSERT_EQ(frmMain->frameGeometry() != frmMain->geometry(), c.mainWindowFramed);
+            QRect shownFrame;
+            QRect shown;
+            support::answerNextModal([&](QWidget*) {
+                shownFrame = AboutBox->frameGeometry();
+                shown = AboutBox->geometry();
+                AboutBox->OKButton->click();
+            });
+            frmMain->Image1DblClick();
+            const QRect over = frmMain->frameGeometry();
+            EXPECT_EQ(shownFrame.size() != shown.size(), c.boxFramed);
+            EXPECT_EQ(shownFrame.topLeft(),
+                      over.topLeft() + QPoint((over.width() - shownFrame.width()) / 2,
+                                              (over.height() - shownFrame.height()) / 2));
+            // The frames are even all round, so the client areas are centred as well.
+            EXPECT_EQ(shown.topLeft() - frmMain->geometry().topLeft(), QPoint(10, 109));
+        }
+        stopProgram();
+    }
+}
+
 TEST_F(AboutTest, EscDoesNotCloseTheBoxOnlyOkDoes) {
     startProgram();
     bool visibleAfterEsc = false;
