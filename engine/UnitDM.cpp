@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "engine/Guard.h"
+#include "engine/UnitApplicationFile.h"
 #include "engine/UnitConstants.h"
 #include "engine/UnitEventLogger.h"
 #include "engine/UnitLocalizer.h"

@@ -17,6 +17,7 @@ class TClientDataSet;
 class TDataSet;
 }  // namespace platform
 
+class TApplicationFile;
 class TZQ_EventLogger;
 class TZQ_File_Logger;
 class TLocalizer;
@@ -27,9 +28,10 @@ struct CaseInsensitiveLess {
     bool operator()(const std::string& left, const std::string& right) const;
 };
 
-// Application identifier to its loaded application document, for one archive export.
+// Application identifier to what the export needs of its application document, for one
+// archive export.
 using TManufacturerFiles =
-    std::map<std::string, std::unique_ptr<platform::TNativeXml>, CaseInsensitiveLess>;
+    std::map<std::string, std::unique_ptr<TApplicationFile>, CaseInsensitiveLess>;
 
 // The conversion engine's data module: settings, logging, texts, the open store and the export
 // that is running. One instance, DM, lives from start-up to the end of the program.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/UnitApplicationFile.h"
 #include "engine/Guard.h"
 #include "engine/UnitArchiveFiles.h"
 #include "engine/UnitDM.h"

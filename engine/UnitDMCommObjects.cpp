@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "engine/Guard.h"
+#include "engine/UnitApplicationFile.h"
 #include "engine/UnitArchiveFiles.h"
 #include "engine/UnitDM.h"
 #include "engine/UnitUtilities.h"
@@ -105,7 +106,7 @@ bool TDM::InsertInfoComObject(const TXmlNode& reference, const std::string& refI
         const std::string applicationPath =
             ProjectsFolder + manufacturerId + "/" + applicationId + ".xml";
 
-        platform::TNativeXml* application = nullptr;
+        const TApplicationFile* application = nullptr;
         if (const auto cached = ManufacturerFiles->find(applicationId);
             cached != ManufacturerFiles->end()) {
             application = cached->second.get();
@@ -119,34 +120,45 @@ bool TDM::InsertInfoComObject(const TXmlNode& reference, const std::string& refI
                                 "UnitDM", "InsertInfoComObject");
                 return false;
             }
-            auto loaded = std::make_unique<platform::TNativeXml>();
-            loaded->LoadFromFile(*path);
-            if (!loaded->Root()) {
+            // The document goes once its objects are taken out: the export keeps no parsed
+            // application document.
+            auto digested = [&]() -> std::unique_ptr<TApplicationFile> {
+                platform::TNativeXml loaded;
+                loaded.LoadFromFile(*path);
+                const TXmlNode root = loaded.Root();
+                return root ? std::make_unique<TApplicationFile>(root) : nullptr;
+            }();
+            if (!digested) {
                 LogErrorMessage("The manufacturer file " + applicationPath + " has no root element",
                                 "UnitDM", "InsertInfoComObject");
                 return false;
             }
-            application = loaded.get();
-            ManufacturerFiles->emplace(applicationId, std::move(loaded));
+            application = digested.get();
+            ManufacturerFiles->emplace(applicationId, std::move(digested));
         }
-        const TXmlNode root = application->Root();
 
-        std::string readFlag = reference.ReadAttributeString("ReadFlag");
-        std::string writeFlag = reference.ReadAttributeString("WriteFlag");
+        std::string readFlag;
+        std::string writeFlag;
+        {
+            constexpr std::string_view flags[] = {"ReadFlag", "WriteFlag"};
+            std::string values[2];
+            reference.ReadAttributeStrings(flags, values);
+            readFlag = std::move(values[0]);
+            writeFlag = std::move(values[1]);
+        }
         std::string length;
 
-        const TXmlNode objectRef = root.NodeByAttributeValue("ComObjectRef", "Id", refId);
+        const TApplicationFile::ObjectRef* objectRef = application->FindObjectRef(refId);
         if (!objectRef) {
             LogErrorMessage("Not found ComObjRef " + refId + " in manufacturer " + applicationPath,
                             "UnitDM", "InsertInfoComObject");
             return false;
         }
-        const std::string refSize = objectRef.ReadAttributeString("ObjectSize");
-        if (!refSize.empty()) length = GetLengthInBitByName(refSize);
-        if (readFlag.empty()) readFlag = objectRef.ReadAttributeString("ReadFlag");
-        if (writeFlag.empty()) writeFlag = objectRef.ReadAttributeString("WriteFlag");
+        if (!objectRef->ObjectSize.empty()) length = GetLengthInBitByName(objectRef->ObjectSize);
+        if (readFlag.empty()) readFlag = objectRef->ReadFlag;
+        if (writeFlag.empty()) writeFlag = objectRef->WriteFlag;
 
-        const TXmlNode object = root.NodeByAttributeValue("ComObject", "Id", objectId);
+        const TApplicationFile::Object* object = application->FindObject(objectId);
         if (!object) {
             LogErrorMessage("Not found ComObj " + objectId + " in manufacturer " + applicationPath,
                             "UnitDM", "InsertInfoComObject");
@@ -157,18 +169,15 @@ bool TDM::InsertInfoComObject(const TXmlNode& reference, const std::string& refI
         ++objectNumber;
         CommObjectsDS->SetFieldAsString("id_ets_device", std::to_string(deviceNumber));
         CommObjectsDS->SetFieldAsString("id_ets_commobject", std::to_string(objectNumber));
-        CommObjectsDS->SetFieldAsString("OBJECT_NUMBER", object.ReadAttributeString("Number"));
-        CommObjectsDS->SetFieldAsString("OBJECT_NAME",
-                                        UTF8ToHtmlEntities(object.ReadAttributeString("Name")));
-        CommObjectsDS->SetFieldAsString("OBJECT_FUNCTION",
-                                        object.ReadAttributeString("FunctionText"));
-        CommObjectsDS->SetFieldAsString("OBJECT_PRIORITY",
-                                        GetPriorityCode(object.ReadAttributeString("Priority")));
-        if (readFlag.empty()) readFlag = object.ReadAttributeString("ReadFlag");
+        CommObjectsDS->SetFieldAsString("OBJECT_NUMBER", object->Number);
+        CommObjectsDS->SetFieldAsString("OBJECT_NAME", UTF8ToHtmlEntities(object->Name));
+        CommObjectsDS->SetFieldAsString("OBJECT_FUNCTION", object->FunctionText);
+        CommObjectsDS->SetFieldAsString("OBJECT_PRIORITY", GetPriorityCode(object->Priority));
+        if (readFlag.empty()) readFlag = object->ReadFlag;
         CommObjectsDS->SetFieldAsString("object_read", flagText(readFlag));
-        if (writeFlag.empty()) writeFlag = object.ReadAttributeString("WriteFlag");
+        if (writeFlag.empty()) writeFlag = object->WriteFlag;
         CommObjectsDS->SetFieldAsString("object_write", flagText(writeFlag));
-        if (length.empty()) length = GetLengthInBitByName(object.ReadAttributeString("ObjectSize"));
+        if (length.empty()) length = GetLengthInBitByName(object->ObjectSize);
         CommObjectsDS->SetFieldAsString("length_in_bit", length);
 
         std::string addresses;

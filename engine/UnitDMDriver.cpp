@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/Guard.h"
+#include "engine/UnitApplicationFile.h"
 #include "engine/UnitConstants.h"
 #include "engine/UnitDM.h"
 #include "engine/UnitLogger.h"
@@ -49,6 +50,12 @@ bool TDM::Export2KvraFile(std::int32_t projectID, const std::string& projectName
         TXTGenerator->WriteLine(m);
         TXTGenerator->WriteLine(m + " COMMUNICATION OBJECTS");
         const bool objectsWritten = AppendCommunicationObjects(objects, sqliteDialect);
+        // The file stays open from line to line; a close that fails can be the first report
+        // of a failed write.
+        const bool closed = guarded(*this, "UnitDM", "Export2KvraFile", false, [&] {
+            TXTGenerator->CloseFile();
+            return true;
+        });
         // The writer drops the lines of a file it cannot create without raising anything, so
         // sections that "succeeded" may still have left no file behind.
         if (TXTGenerator->DroppedLines > 0) {
@@ -57,7 +64,7 @@ bool TDM::Export2KvraFile(std::int32_t projectID, const std::string& projectName
                             "UnitDM", "Export2KvraFile");
             return false;
         }
-        return devicesWritten && groupsWritten && objectsWritten;
+        return devicesWritten && groupsWritten && objectsWritten && closed;
     };
 
     auto exportDatabase = [&] {
@@ -86,8 +93,9 @@ bool TDM::Export2KvraFile(std::int32_t projectID, const std::string& projectName
     auto exportArchive = [&] {
         if (!project) throw std::invalid_argument("An archive export needs its project entry");
         if (!ReadProjectXml(project->ProjectIDText)) return false;
-        // A set left behind by an export that stopped on an error must not mix into this one.
+        // What an export that stopped on an error left behind must not mix into this one.
         CommObjectsDS.reset();
+        ManufacturerFiles.reset();
         EIBGroupsDS = GetEIBGroupsXML(*project);
         std::unique_ptr<platform::TClientDataSet> devices = GetDevicesXML(*project);
         const bool written = writeExportFile(devices.get(), EIBGroupsDS.get(), CommObjectsDS.get());

@@ -1,9 +1,15 @@
 #include "engine/UnitTXTFileGenerator.h"
 
 #include <exception>
+#include <memory>
+#include <utility>
 
 #include "platform/AppendFile.h"
 #include "platform/FileSystem.h"
+
+TTXTFileGenerator::TTXTFileGenerator() = default;
+
+TTXTFileGenerator::~TTXTFileGenerator() = default;
 
 bool TTXTFileGenerator::OpenFile(bool overwrite) {
     ErrorMessage.clear();
@@ -21,7 +27,9 @@ bool TTXTFileGenerator::OpenFile(bool overwrite) {
         // "/" stands in for the design's "\"; a design path with "\" or a drive still splits.
         FileName = FullPath.substr(FullPath.find_last_of("/\\:") + 1);
     }
-    if (overwrite || !platform::fileExists(FullPath)) platform::createEmptyFile(FullPath);
+    auto file = std::make_unique<platform::AppendFile>(FullPath);
+    if (overwrite || !platform::fileExists(FullPath)) file->createEmpty();
+    file_ = std::move(file);
     Opened = true;
     return true;
 }
@@ -41,7 +49,13 @@ void TTXTFileGenerator::WriteLine(const std::string& line) {
             return;
         }
     }
+    // Opened set from outside: the file is there to be appended to.
+    if (!file_) file_ = std::make_unique<platform::AppendFile>(FullPath);
     // Appending to a file that has gone since the last line is an error, as it was for the
     // class library's Append.
-    platform::appendToFile(FullPath, line + "\r\n");
+    file_->append(line + "\r\n");
+}
+
+void TTXTFileGenerator::CloseFile() {
+    if (file_) file_->close();
 }

@@ -1,12 +1,18 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
+namespace platform {
+class AppendFile;
+}
+
 // Writes the export file one line at a time: the first line creates or empties the file and
-// every line is appended with its own open and close, so the file is complete at every moment.
+// every line is in the file when its call returns, so the file is complete at every moment.
 class TTXTFileGenerator {
 public:
-    virtual ~TTXTFileGenerator() = default;
+    TTXTFileGenerator();
+    virtual ~TTXTFileGenerator();  // closes the file if it is open
 
     std::string Folder;  // used only when FullPath is empty; must end with a separator
     bool Opened = false;
@@ -20,8 +26,13 @@ public:
     // Appends line + CR LF. A line that cannot be opened for is dropped (see DroppedLines);
     // a failure to append after the file was opened raises std::runtime_error.
     void WriteLine(const std::string& line);
+    // Closes the file after the last line; raises std::runtime_error when the close fails.
+    void CloseFile();
 
     // Lines dropped because the file could not be created, and why the last one was.
     int DroppedLines = 0;
     std::string DropReason;
+
+private:
+    std::unique_ptr<platform::AppendFile> file_;
 };

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,32 +20,52 @@ int openOrRaise(const std::string& path, int flags) {
     return descriptor;
 }
 
-// A failed close can be the first report of a failed write (network file systems); an
-// interrupted close has still released the descriptor.
-void closeOrRaise(int descriptor, int error) {
-    if (::close(descriptor) != 0 && error == 0 && errno != EINTR) error = errno;
-    if (error != 0) throw EInOutError(error);
+// An interrupted close has still released the descriptor.
+int closeDescriptor(int descriptor) {
+    return ::close(descriptor) != 0 && errno != EINTR ? errno : 0;
+}
+
+// A descriptor whose file has no name left writes into nothing that anyone can read.
+bool stillNamed(int descriptor) {
+    struct stat status {};
+    return ::fstat(descriptor, &status) != 0 || status.st_nlink > 0;
 }
 
 }  // namespace
 
-void createEmptyFile(const std::string& path) {
-    closeOrRaise(openOrRaise(path, O_CREAT | O_TRUNC), 0);
+AppendFile::~AppendFile() {
+    if (descriptor_ >= 0) closeDescriptor(descriptor_);
 }
 
-void appendToFile(const std::string& path, std::string_view bytes) {
-    const int descriptor = openOrRaise(path, O_APPEND);
-    int error = 0;
+void AppendFile::createEmpty() {
+    const int fresh = openOrRaise(path_, O_CREAT | O_TRUNC | O_APPEND);
+    if (descriptor_ >= 0) closeDescriptor(descriptor_);
+    descriptor_ = fresh;
+}
+
+void AppendFile::openExisting() {
+    descriptor_ = openOrRaise(path_, O_APPEND);
+}
+
+void AppendFile::append(std::string_view bytes) {
+    if (descriptor_ >= 0 && !stillNamed(descriptor_)) {
+        closeDescriptor(descriptor_);
+        descriptor_ = -1;
+    }
+    if (descriptor_ < 0) openExisting();
     while (!bytes.empty()) {
-        const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
+        const ssize_t written = ::write(descriptor_, bytes.data(), bytes.size());
         if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) {
-            error = written < 0 ? errno : EIO;
-            break;
-        }
+        if (written <= 0) throw EInOutError(written < 0 ? errno : EIO);
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
-    closeOrRaise(descriptor, error);
+}
+
+void AppendFile::close() {
+    if (descriptor_ < 0) return;
+    const int error = closeDescriptor(descriptor_);
+    descriptor_ = -1;
+    if (error != 0) throw EInOutError(error);
 }
 
 }  // namespace platform

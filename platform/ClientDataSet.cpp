@@ -58,7 +58,13 @@ struct TClientDataSet::Impl {
     std::vector<Row> rows;
     std::size_t position = 0;  // set position of the current row; rows.size() past the end
     State state = State::Closed;
-    Row buffer;  // the row being inserted or edited
+    Row buffer;  // the row being inserted
+    // The row being edited is changed where it lies; the values its Locate indexes had when
+    // the edit began are kept so that Post can move the row in them.
+    std::size_t editing = 0;
+    std::vector<std::pair<std::size_t, std::string>> indexedBefore;
+    // Each name as the callers spell it, resolved once.
+    mutable std::unordered_map<std::string, std::size_t> resolved;
     std::unordered_map<std::size_t, std::unordered_map<std::string, std::vector<std::size_t>>>
         indexes;
 
@@ -72,16 +78,22 @@ struct TClientDataSet::Impl {
 
     std::size_t column(const std::string& name) const {
         requireOpen();
-        // A handful of columns: a scan beats hashing a lower-cased copy.
+        if (const auto found = resolved.find(name); found != resolved.end()) return found->second;
         for (std::size_t index = 0; index < fields.size(); ++index) {
-            if (equalWithoutCase(fields[index].name, name)) return index;
+            if (equalWithoutCase(fields[index].name, name)) {
+                resolved.emplace(name, index);
+                return index;
+            }
         }
         throw EDatabaseError("Field '" + name + "' not found");
     }
 
+    Row& changing() { return state == State::Edit ? rows[editing] : buffer; }
+
     // The row that reads answer: the one being changed, else the current one.
     const Row& readable(const std::string& name) const {
-        if (state == State::Insert || state == State::Edit) return buffer;
+        if (state == State::Insert) return buffer;
+        if (state == State::Edit) return rows[editing];
         if (position >= rows.size())
             throw EDatabaseError("No current record for field '" + name + "'");
         return rows[physical(position)];
@@ -103,7 +115,7 @@ struct TClientDataSet::Impl {
         } else if (field.size > 0 && value.size() > static_cast<std::size_t>(field.size)) {
             value.resize(static_cast<std::size_t>(field.size));
         }
-        buffer[index] = std::move(value);
+        changing()[index] = std::move(value);
     }
 
     // As the class library does before moving or starting another change: a pending change
@@ -117,15 +129,16 @@ struct TClientDataSet::Impl {
         if (state == State::Insert) {
             insertAt(position);
         } else {
-            const std::size_t at = physical(position);
-            for (auto& [index, values] : indexes) {
-                if (rows[at][index] == buffer[index]) continue;
-                auto& old = values[rows[at][index]];
+            const std::size_t at = editing;
+            for (const auto& [index, before] : indexedBefore) {
+                const auto values = indexes.find(index);
+                if (values == indexes.end() || rows[at][index] == before) continue;
+                auto& old = values->second[before];
                 old.erase(std::find(old.begin(), old.end(), at));
-                auto& fresh = values[buffer[index]];
+                auto& fresh = values->second[rows[at][index]];
                 fresh.insert(std::lower_bound(fresh.begin(), fresh.end(), at), at);
             }
-            rows[at] = std::move(buffer);
+            indexedBefore.clear();
         }
         buffer.clear();
         state = State::Browse;
@@ -172,6 +185,7 @@ void TClientDataSet::CreateDataSet() {
         }
     }
     impl_->fields = defs;
+    impl_->resolved.clear();
     impl_->rows.clear();
     impl_->indexes.clear();
     impl_->buffer.clear();
@@ -190,7 +204,10 @@ void TClientDataSet::Edit() {
     impl_->requireOpen();
     impl_->postPending();
     if (impl_->position >= impl_->rows.size()) throw EDatabaseError("No current record to edit");
-    impl_->buffer = impl_->rows[impl_->physical(impl_->position)];
+    impl_->editing = impl_->physical(impl_->position);
+    impl_->indexedBefore.clear();
+    for (const auto& [index, values] : impl_->indexes)
+        impl_->indexedBefore.emplace_back(index, impl_->rows[impl_->editing][index]);
     impl_->state = State::Edit;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/NativeXml.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -27,22 +28,6 @@ bool sameName(const char* written, std::string_view wanted) {
     }
     return i == wanted.size();
 }
-
-// Hashes a text as its lower-case form would hash, so lookups need no lowered copy.
-struct CaselessHash {
-    std::size_t operator()(std::string_view text) const {
-        std::size_t hash = 14695981039346656037ull;
-        for (char c : text)
-            hash = (hash ^ static_cast<unsigned char>(asciiLower(c))) * 1099511628211ull;
-        return hash;
-    }
-};
-
-struct CaselessEqual {
-    bool operator()(std::string_view left, std::string_view right) const {
-        return equalWithoutCase(left, right);
-    }
-};
 
 bool isElement(const pugi::xml_node& node) {
     return node.type() == pugi::node_element;
@@ -117,6 +102,31 @@ struct TNativeXml::Impl {
     };
     mutable std::unordered_map<Node, std::vector<AttributeIndex>> attributeIndexes;
 
+    // Where the last child-by-index walks of a few elements stand, so that walking an
+    // element's children by index costs one step per child. The least recently used gives way.
+    struct ChildCursor {
+        Node parent = nullptr;
+        int count = -1;  // element children, once counted
+        int index = -1;
+        Node child = nullptr;
+        unsigned long long used = 0;
+    };
+    mutable std::array<ChildCursor, 4> cursors;
+    mutable unsigned long long uses = 0;
+
+    ChildCursor& cursorOf(Node parent) const {
+        ChildCursor* oldest = &cursors[0];
+        for (ChildCursor& cursor : cursors) {
+            if (cursor.parent == parent) {
+                cursor.used = ++uses;
+                return cursor;
+            }
+            if (cursor.used < oldest->used) oldest = &cursor;
+        }
+        *oldest = ChildCursor{parent, -1, -1, nullptr, ++uses};
+        return *oldest;
+    }
+
     Node findByAttribute(const pugi::xml_node& top, const std::string& name,
                          const std::string& attribute, const std::string& value) const {
         std::vector<AttributeIndex>& indexes = attributeIndexes[top.internal_object()];
@@ -151,21 +161,44 @@ pugi::xml_node asPugi(const void* node) {
 
 }  // namespace
 
+namespace {
+
+pugi::xml_node nextElement(pugi::xml_node node) {
+    while (node && !isElement(node)) node = node.next_sibling();
+    return node;
+}
+
+}  // namespace
+
 int TXmlNode::NodeCount() const {
-    int count = 0;
-    if (!node_) return count;
-    for (pugi::xml_node child : asPugi(node_).children()) {
-        if (isElement(child)) ++count;
+    if (!node_) return 0;
+    TNativeXml::Impl::ChildCursor& cursor =
+        document_->impl_->cursorOf(asPugi(node_).internal_object());
+    if (cursor.count < 0) {
+        cursor.count = 0;
+        for (pugi::xml_node child : asPugi(node_).children()) {
+            if (isElement(child)) ++cursor.count;
+        }
     }
-    return count;
+    return cursor.count;
 }
 
 TXmlNode TXmlNode::Nodes(int index) const {
     if (!node_ || index < 0) return {};
-    for (pugi::xml_node child : asPugi(node_).children()) {
-        if (isElement(child) && index-- == 0) return TXmlNode(document_, child.internal_object());
+    TNativeXml::Impl::ChildCursor& cursor =
+        document_->impl_->cursorOf(asPugi(node_).internal_object());
+    int at = 0;
+    pugi::xml_node child = nextElement(asPugi(node_).first_child());
+    // Onwards from where the last walk stood, else from the first child.
+    if (cursor.index >= 0 && cursor.index <= index) {
+        at = cursor.index;
+        child = pugi::xml_node(cursor.child);
     }
-    return {};
+    for (; child && at < index; ++at) child = nextElement(child.next_sibling());
+    if (!child) return {};
+    cursor.index = at;
+    cursor.child = child.internal_object();
+    return TXmlNode(document_, cursor.child);
 }
 
 std::string TXmlNode::Name() const {
@@ -204,11 +237,32 @@ std::string TXmlNode::ReadAttributeString(const std::string& name) const {
     return attribute ? attribute.value() : std::string();
 }
 
+unsigned TXmlNode::ReadAttributeStrings(std::span<const std::string_view> names,
+                                        std::span<std::string> values) const {
+    unsigned present = 0;
+    for (std::string& value : values) value.clear();
+    if (!node_) return present;
+    const unsigned all = names.size() >= 32 ? ~0u : (1u << names.size()) - 1;
+    for (pugi::xml_attribute attribute : asPugi(node_).attributes()) {
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            if (present & (1u << i) || !sameName(attribute.name(), names[i])) continue;
+            values[i] = attribute.value();
+            present |= 1u << i;
+        }
+        if (present == all) break;
+    }
+    return present;
+}
+
 int TXmlNode::ReadAttributeInteger(const std::string& name) const {
-    const std::string text = ReadAttributeString(name);
+    return WholeNumber(ReadAttributeString(name));
+}
+
+int TXmlNode::WholeNumber(std::string_view text) {
     const char* first = text.data();
     const char* last = first + text.size();
-    if (first != last && *first == '+') ++first;  // from_chars takes a minus sign only
+    // from_chars takes a minus sign only; a plus sign is taken before digits alone.
+    if (first != last && *first == '+' && (last - first == 1 || first[1] != '-')) ++first;
     int value = 0;
     const auto [end, error] = std::from_chars(first, last, value);
     return error == std::errc() && end == last && first != last ? value : 0;
@@ -222,6 +276,7 @@ void TNativeXml::LoadFromFile(const std::string& path) {
     std::size_t size = 0;
     std::unique_ptr<char[]> text = readWholeFile(path, size);
     impl_->attributeIndexes.clear();
+    impl_->cursors = {};
     impl_->document.reset();
     impl_->text = std::move(text);
     const pugi::xml_parse_result result = impl_->document.load_buffer_inplace(

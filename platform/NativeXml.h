@@ -1,7 +1,9 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -32,6 +34,12 @@ public:
 
     std::string ReadAttributeString(const std::string& name) const;  // "" when absent
     int ReadAttributeInteger(const std::string& name) const;         // 0 when absent or no number
+    // Several attributes in one pass over the element's attributes: values[i] becomes what
+    // ReadAttributeString(names[i]) gives. Bit i of the result tells whether names[i] was there.
+    unsigned ReadAttributeStrings(std::span<const std::string_view> names,
+                                  std::span<std::string> values) const;
+    // An attribute text read as ReadAttributeInteger reads it.
+    static int WholeNumber(std::string_view text);
 
 private:
     friend class TNativeXml;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 namespace platform {
@@ -22,5 +23,23 @@ inline bool equalWithoutCase(std::string_view left, std::string_view right) {
 inline bool startsWithoutCase(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && equalWithoutCase(text.substr(0, prefix.size()), prefix);
 }
+
+// Hashes a text as its lower-case form would hash, so lookups need no lowered copy.
+struct CaselessHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const {
+        std::size_t hash = 14695981039346656037ull;
+        for (char c : text)
+            hash = (hash ^ static_cast<unsigned char>(asciiLower(c))) * 1099511628211ull;
+        return hash;
+    }
+};
+
+struct CaselessEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view left, std::string_view right) const {
+        return equalWithoutCase(left, right);
+    }
+};
 
 }  // namespace platform

@@ -21,6 +21,7 @@ TEST_F(UnitTXTFileGeneratorTest, FirstLineEmptiesTheFileAndEachLineEndsWithCrLf)
     writer.FullPath = path;
     writer.WriteLine("-- first");
     EXPECT_TRUE(writer.Opened);
+    EXPECT_EQ(support::readFile(path), "-- first\r\n");
     writer.WriteLine("lone\rCR and lone\nLF");
     writer.WriteLine("");
     writer.WriteLine("bytes as held: \xE8 \xC3\xA8");
@@ -28,6 +29,12 @@ TEST_F(UnitTXTFileGeneratorTest, FirstLineEmptiesTheFileAndEachLineEndsWithCrLf)
               "-- first\r\nlone\rCR and lone\nLF\r\n\r\nbytes as held: \xE8 \xC3\xA8\r\n");
     EXPECT_EQ(writer.FileName, "Home.kvraL");
     EXPECT_EQ(writer.DroppedLines, 0);
+    // A line after the close goes on appending to the same file.
+    writer.CloseFile();
+    writer.WriteLine("after close");
+    EXPECT_EQ(
+        support::readFile(path),
+        "-- first\r\nlone\rCR and lone\nLF\r\n\r\nbytes as held: \xE8 \xC3\xA8\r\nafter close\r\n");
 
     TTXTFileGenerator second;
     second.FullPath = path;

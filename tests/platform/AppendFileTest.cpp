@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -26,41 +27,80 @@ int failureOf(const std::function<void()>& operation) {
     return 0;
 }
 
-TEST_F(AppendFileTest, AppendsBytesAsGivenAfterWhatIsThere) {
+TEST_F(AppendFileTest, EachAppendIsInTheFileWhenItReturns) {
     const std::string path = dir.file("out.kvra");
-    platform::createEmptyFile(path);
+    support::writeFile(path, "old content\r\n");
+    platform::AppendFile file(path);
+    file.createEmpty();
     EXPECT_EQ(support::readFile(path), "");
-    platform::appendToFile(path, "first\r\n");
-    platform::appendToFile(path, "");
-    platform::appendToFile(path, std::string("nul \0 and \xE8\r\n", 13));
+    file.append("first\r\n");
+    // Read by another open while the writer's descriptor stays open.
+    EXPECT_EQ(support::readFile(path), "first\r\n");
+    file.append("");
+    file.append(std::string("nul \0 and \xE8\r\n", 13));
     EXPECT_EQ(support::readFile(path), std::string("first\r\nnul \0 and \xE8\r\n", 20));
 
-    platform::createEmptyFile(path);
-    EXPECT_EQ(support::readFile(path), "");
-    platform::appendToFile(path, "again\r\n");
+    // Something else appending in between keeps its bytes; ours follow them.
+    std::FILE* other = std::fopen(path.c_str(), "ab");
+    ASSERT_NE(other, nullptr);
+    std::fputs("foreign\r\n", other);
+    std::fclose(other);
+    file.append("last\r\n");
+    EXPECT_EQ(support::readFile(path),
+              std::string("first\r\nnul \0 and \xE8\r\nforeign\r\nlast\r\n", 35));
+    file.close();
+
+    platform::AppendFile again(path);
+    again.createEmpty();
+    again.append("again\r\n");
     EXPECT_EQ(support::readFile(path), "again\r\n");
 }
 
-TEST_F(AppendFileTest, AFileThatHasGoneIsNotMadeAgain) {
+TEST_F(AppendFileTest, AFileRemovedBetweenAppendsRaisesAndIsNotMadeAgain) {
     const std::string path = dir.file("gone.kvra");
-    EXPECT_EQ(failureOf([&] { platform::appendToFile(path, "line\r\n"); }), ENOENT);
+    platform::AppendFile file(path);
+    file.createEmpty();
+    file.append("one\r\n");
+    ASSERT_EQ(std::remove(path.c_str()), 0);
+    EXPECT_EQ(failureOf([&] { file.append("two\r\n"); }), ENOENT);
+    EXPECT_EQ(failureOf([&] { file.append("three\r\n"); }), ENOENT);
     EXPECT_FALSE(platform::fileExists(path));
+
+    // A file that has taken the name since is where the name leads.
+    support::writeFile(path, "new\r\n");
+    file.append("four\r\n");
+    EXPECT_EQ(support::readFile(path), "new\r\nfour\r\n");
+
+    platform::AppendFile never(dir.file("never.kvra"));
+    EXPECT_EQ(failureOf([&] { never.append("line\r\n"); }), ENOENT);
+    EXPECT_FALSE(platform::fileExists(dir.file("never.kvra")));
 }
 
 TEST_F(AppendFileTest, FailuresCarryTheSystemErrorNumber) {
     struct Case {
         const char* what;
-        std::function<void()> operation;
+        std::string path;
+        std::function<void(platform::AppendFile&)> operation;
         int error;
     };
+    const auto create = [](platform::AppendFile& file) { file.createEmpty(); };
+    const auto append = [](platform::AppendFile& file) { file.append("x\r\n"); };
     const Case cases[] = {
-        {"create in a missing folder",
-         [&] { platform::createEmptyFile(dir.file("missing/out.kvra")); }, ENOENT},
-        {"create over a folder", [&] { platform::createEmptyFile(dir.path()); }, EISDIR},
-        {"append to a folder", [&] { platform::appendToFile(dir.path(), "x"); }, EISDIR},
-        {"append to a full device", [] { platform::appendToFile("/dev/full", "x\r\n"); }, ENOSPC},
+        {"create in a missing folder", dir.file("missing/out.kvra"), create, ENOENT},
+        {"create over a folder", dir.path(), create, EISDIR},
+        {"append to a folder", dir.path(), append, EISDIR},
+        {"append to a full device", "/dev/full", append, ENOSPC},
+        {"append to a full device again", "/dev/full",
+         [&](platform::AppendFile& file) {
+             EXPECT_EQ(failureOf([&] { append(file); }), ENOSPC);
+             append(file);
+         },
+         ENOSPC},
     };
-    for (const Case& c : cases) EXPECT_EQ(failureOf(c.operation), c.error) << c.what;
+    for (const Case& c : cases) {
+        platform::AppendFile file(c.path);
+        EXPECT_EQ(failureOf([&] { c.operation(file); }), c.error) << c.what;
+    }
 }
 
 }  // namespace

@@ -57,6 +57,55 @@ TEST_F(NativeXmlTest, ChildrenAreTheElementChildrenOnly) {
     EXPECT_EQ(TXmlNode().NodeCount(), 0);
 }
 
+// Walks by index remember where they stand; any order of asking, over more elements than are
+// remembered at once, must still give each element's children in document order.
+TEST_F(NativeXmlTest, ChildByIndexGivesTheSameChildInAnyOrderOfWalks) {
+    std::string xml = "<r>";
+    for (int p = 0; p < 7; ++p) {
+        xml += "<p>";
+        for (int c = 0; c < 3 + p; ++c)
+            xml += "<c n=\"" + std::to_string(p) + "." + std::to_string(c) + "\"/><!-- x -->t";
+        xml += "</p>";
+    }
+    xml += "</r>";
+    const TXmlNode root = load(xml);
+    const auto expected = [](int p, int c) { return std::to_string(p) + "." + std::to_string(c); };
+    // Interleaved forward walks of all parents, then backward and jumping ones.
+    for (int c = 0; c < 10; ++c) {
+        for (int p = 0; p < root.NodeCount(); ++p) {
+            const TXmlNode parent = root.Nodes(p);
+            if (c < parent.NodeCount()) {
+                EXPECT_EQ(parent.Nodes(c).ReadAttributeString("n"), expected(p, c));
+            } else {
+                EXPECT_FALSE(parent.Nodes(c));
+            }
+        }
+    }
+    const TXmlNode last = root.Nodes(6);
+    for (int c : {8, 3, 3, 0, 5, 4, 8, 1}) {
+        EXPECT_EQ(last.Nodes(c).ReadAttributeString("n"), expected(6, c)) << c;
+    }
+    EXPECT_FALSE(last.Nodes(9));
+    EXPECT_EQ(last.Nodes(2).ReadAttributeString("n"), "6.2");
+    EXPECT_EQ(root.NodeCount(), 7);
+}
+
+TEST_F(NativeXmlTest, SeveralAttributesInOnePassReadAsEachAlone) {
+    const TXmlNode root =
+        load("<r><e ID=\"first\" Name=\"n &amp; m\" id=\"second\" Empty=\"\" name=\"later\"/></r>");
+    const TXmlNode element = root.Nodes(0);
+    const std::string_view names[] = {"Id", "NAME", "empty", "Missing", "id"};
+    std::string values[std::size(names)] = {"stale", "stale", "stale", "stale", "stale"};
+    const unsigned present = element.ReadAttributeStrings(names, values);
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+        EXPECT_EQ(values[i], element.ReadAttributeString(std::string(names[i]))) << names[i];
+    }
+    EXPECT_EQ(values[0], "first");
+    EXPECT_EQ(present, 0b10111u);
+    EXPECT_EQ(TXmlNode().ReadAttributeStrings(names, values), 0u);
+    EXPECT_EQ(values[0], "");
+}
+
 TEST_F(NativeXmlTest, FindNodeSearchesDepthFirstBelowTheNode) {
     const TXmlNode root = load(
         "<x id=\"root\"><a id=\"a\"><b><X id=\"deep\"/></b></a><x id=\"second\"><x "
@@ -159,6 +208,9 @@ TEST_F(NativeXmlTest, AttributeNumberIsAWholeDecimalNumberOrZero) {
     } cases[] = {{"42", 42},
                  {"-7", -7},
                  {"+5", 5},
+                 {"+-5", 0},
+                 {"-+5", 0},
+                 {"++5", 0},
                  {"0", 0},
                  {"63488", 63488},
                  {"", 0},
