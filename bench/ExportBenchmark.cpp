@@ -1,9 +1,17 @@
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <iostream>
+#include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -53,59 +61,61 @@ BenchWorld& world() {
     return instance;
 }
 
-std::string archivePath() {
-    return storesFolder + "/Rheinhoehe.knxproj";
+std::string archivePath(std::int64_t store) {
+    return storesFolder + "/" + bench::ArchiveStores[store];
 }
 std::string databasePath() {
     return storesFolder + "/Rheinhoehe.db";
 }
 
-// The floor: unpack the archive and parse every XML file it holds, keeping the documents as
-// an export keeps them until it ends.
+// The floor: unpack the archive and parse every XML file it holds once, each document released
+// after its parse. Returns the unpacked XML's size in bytes.
+double unpackAndParse(const std::string& archive, const std::string& target) {
+    if (platform::extractZip(archive, target) <= 0)
+        throw std::runtime_error("the archive could not be unpacked");
+    double xmlBytes = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(target)) {
+        if (entry.path().extension() != ".xml") continue;
+        xmlBytes += static_cast<double>(entry.file_size());
+        platform::TNativeXml document;
+        document.LoadFromFile(entry.path().string());
+        benchmark::DoNotOptimize(document.Root());
+    }
+    return xmlBytes;
+}
+
+// What the user waits for: open the archive, load its master data, export the project.
+bool exportArchive(TDM& dm, const std::string& archive) {
+    std::string message;
+    dm.DBFileName = archive;
+    dm.DBKind = dm.CheckDBversion(dm.DBFileName, message);
+    if (!dm.ConnectToDBDirect(message) || !dm.ReadHWXml()) return false;
+    TZQ_ListItem project;
+    project.ProjectIDText = bench::LargeProjectId;
+    project.Name = bench::LargeProjectName;
+    project.Path = dm.ProjectsFolder + bench::LargeProjectId;
+    project.ToolVersion = "4.0.1397.42066";
+    return dm.Export2KvraFile(0, bench::LargeProjectName, true, message, &project);
+}
+
 void BM_ArchiveUnpackAndParse(benchmark::State& state) {
     const std::string target = world().file("temp/floor/");
     double xmlBytes = 0;
     for (auto _ : state) {
-        if (platform::extractZip(archivePath(), target) <= 0) {
-            state.SkipWithError("the archive could not be unpacked");
-            break;
-        }
-        std::vector<std::unique_ptr<platform::TNativeXml>> documents;
-        xmlBytes = 0;
-        for (const auto& entry : fs::recursive_directory_iterator(target)) {
-            if (entry.path().extension() != ".xml") continue;
-            xmlBytes += static_cast<double>(entry.file_size());
-            documents.push_back(std::make_unique<platform::TNativeXml>());
-            documents.back()->LoadFromFile(entry.path().string());
-        }
-        benchmark::DoNotOptimize(documents.data());
+        xmlBytes = unpackAndParse(archivePath(state.range(0)), target);
         state.PauseTiming();
-        documents.clear();
         world().sweep();
         state.ResumeTiming();
     }
     state.counters["xml_MB"] = xmlBytes / 1e6;
 }
 
-// What the user waits for: open the archive, load its master data, export the project.
 void BM_ArchiveExport(benchmark::State& state) {
     TDM dm;
     DM = &dm;
     dm.ExportFileName = world().file("Rheinhoehe.kvraL");
     for (auto _ : state) {
-        std::string message;
-        dm.DBFileName = archivePath();
-        dm.DBKind = dm.CheckDBversion(dm.DBFileName, message);
-        if (!dm.ConnectToDBDirect(message) || !dm.ReadHWXml()) {
-            state.SkipWithError("the archive could not be opened");
-            break;
-        }
-        TZQ_ListItem project;
-        project.ProjectIDText = bench::LargeProjectId;
-        project.Name = bench::LargeProjectName;
-        project.Path = dm.ProjectsFolder + bench::LargeProjectId;
-        project.ToolVersion = "4.0.1397.42066";
-        if (!dm.Export2KvraFile(0, bench::LargeProjectName, true, message, &project)) {
+        if (!exportArchive(dm, archivePath(state.range(0)))) {
             state.SkipWithError("the archive export failed");
             break;
         }
@@ -138,24 +148,97 @@ void BM_DatabaseExport(benchmark::State& state) {
     DM = nullptr;
 }
 
-BENCHMARK(BM_ArchiveUnpackAndParse)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ArchiveExport)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ArchiveUnpackAndParse)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ArchiveExport)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DatabaseExport)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Keeps every repetition's time, so that the ratios come from the medians of all the runs.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+                times[run.run_name.function_name + "/" + run.run_name.args].push_back(
+                    run.GetAdjustedRealTime());
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, std::vector<double>> times;
+};
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// The peak resident memory of work done in a child process of its own, in MB.
+double peakMegabytes(const std::function<bool()>& work) {
+    const pid_t child = fork();
+    if (child == 0) _exit(work() ? 0 : 1);
+    int status = 0;
+    rusage usage{};
+    if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0)
+        return -1;
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+void printStandings(const RatioReporter& reporter) {
+    std::printf("\n%-26s %9s %9s %7s %9s %9s %9s %9s\n", "archive", "floor_ms", "export_ms",
+                "ratio", "xml_MB", "peak_MB", "floor_pk", "idle_MB");
+    const double idle = peakMegabytes([] { return true; });
+    for (std::size_t store = 0; store < std::size(bench::ArchiveStores); ++store) {
+        const std::string key = "/" + std::to_string(store);
+        const auto floor = reporter.times.find("BM_ArchiveUnpackAndParse" + key);
+        const auto exported = reporter.times.find("BM_ArchiveExport" + key);
+        if (floor == reporter.times.end() || exported == reporter.times.end()) continue;
+        const double floorMs = median(floor->second);
+        const double exportMs = median(exported->second);
+        double xmlBytes = 0;
+        const double peak = peakMegabytes([&] {
+            TDM dm;
+            DM = &dm;
+            dm.ExportFileName = world().file("peak.kvraL");
+            return exportArchive(dm, archivePath(static_cast<std::int64_t>(store)));
+        });
+        world().sweep();
+        const double floorPeak = peakMegabytes([&] {
+            unpackAndParse(archivePath(static_cast<std::int64_t>(store)), world().file("temp/p/"));
+            return true;
+        });
+        world().sweep();
+        xmlBytes = unpackAndParse(archivePath(static_cast<std::int64_t>(store)),
+                                  world().file("temp/size/"));
+        world().sweep();
+        std::printf("%-26s %9.0f %9.0f %7.2f %9.1f %9.1f %9.1f %9.1f\n",
+                    bench::ArchiveStores[store], floorMs, exportMs, exportMs / floorMs,
+                    xmlBytes / 1e6, peak, floorPeak, idle);
+    }
+    std::printf(
+        "(medians of %zu runs; peak_MB: peak resident memory of one export in a child "
+        "process, floor_pk that of the floor, idle_MB that of a child doing nothing)\n",
+        reporter.times.empty() ? std::size_t{0} : reporter.times.begin()->second.size());
+}
 
 }  // namespace
 
 // melvarin_bench [benchmark options] [folder of the generated stores]
-// Peak memory is measured from outside, one benchmark at a time (/usr/bin/time -v).
+// After the runs it prints, per archive, the medians of the floor and the export, their ratio,
+// the unpacked XML's size and the peak memory of one export.
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (argc > 1) storesFolder = argv[1];
-    if (!fs::exists(archivePath()) || !fs::exists(databasePath())) {
+    if (!fs::exists(archivePath(std::size(bench::ArchiveStores) - 1)) ||
+        !fs::exists(databasePath())) {
         std::cerr << "No generated stores in " << storesFolder
                   << "; build the target melvarin_bench_stores first.\n";
         return 1;
     }
     world();
-    benchmark::RunSpecifiedBenchmarks();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    printStandings(reporter);
     benchmark::Shutdown();
     return 0;
 }

@@ -144,6 +144,12 @@ std::string applicationStatic(const InstallationSize& size, int application) {
 std::string groupAddresses(const InstallationSize& size) {
     std::string ranges;
     int group = 0;
+    if (size.flatGroupRange) {
+        std::string addresses;
+        for (int sub = 1; sub <= groupCount(size); ++sub)
+            addresses += support::groupAddress(groupAddressId(++group), sub, groupName(0, sub));
+        return "<GroupRanges>" + support::groupRange(1, addresses) + "</GroupRanges>";
+    }
     for (int main = 0; main < size.mainGroups; ++main) {
         std::string middles;
         for (int middle = 0; middle < size.middleGroupsPerMain; ++middle) {

@@ -20,7 +20,33 @@ struct InstallationSize {
     // Parameters make up most of a real application file; they set its size.
     int parametersPerApplication = 6000;
     int parametersPerDevice = 40;
+    // All group addresses directly under one main range, as a two-level project holds them.
+    bool flatGroupRange = false;
 };
+
+// The larger store: 5,000 devices, 30,000 group addresses, 100,000 object references.
+inline InstallationSize largerInstallation() {
+    InstallationSize size;
+    size.areas = 5;
+    size.mainGroups = 6;
+    size.middleGroupsPerMain = 10;
+    size.addressesPerMiddleGroup = 500;
+    return size;
+}
+
+// The default store with its group addresses in one flat range of 20,000.
+inline InstallationSize flatRangeInstallation() {
+    InstallationSize size;
+    size.mainGroups = 1;
+    size.middleGroupsPerMain = 1;
+    size.addressesPerMiddleGroup = 20000;
+    size.flatGroupRange = true;
+    return size;
+}
+
+// The archives the bench measures, by file name in the stores folder.
+inline constexpr const char* ArchiveStores[] = {"Rheinhoehe.knxproj", "Rheinhoehe-large.knxproj",
+                                                "Rheinhoehe-flat.knxproj"};
 
 inline constexpr const char* LargeProjectId = "P-0B17";
 inline constexpr const char* LargeProjectName = "Bürohaus Rheinhöhe";

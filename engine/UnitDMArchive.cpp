@@ -4,10 +4,12 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
-#include "engine/UnitApplicationFile.h"
 #include "engine/Guard.h"
+#include "engine/UnitApplicationFile.h"
 #include "engine/UnitArchiveFiles.h"
 #include "engine/UnitDM.h"
 #include "engine/UnitUtilities.h"
@@ -22,6 +24,15 @@ using platform::TFieldKind;
 using platform::TXmlNode;
 
 constexpr int TextWidth = 255;
+
+// What a device row takes from its DeviceInstance, read in one pass.
+constexpr std::string_view DeviceAttributes[] = {"Address",
+                                                 "Description",
+                                                 "ApplicationProgramLoaded",
+                                                 "IndividualAddressLoaded",
+                                                 "ParametersLoaded",
+                                                 "CommunicationPartLoaded",
+                                                 "ProductRefId"};
 
 // Both documents are loaded under the same procedure name in the log.
 bool loadArchiveDocument(TDM& dm, std::unique_ptr<platform::TNativeXml>& field,
@@ -102,11 +113,13 @@ std::int32_t TDM::GetMiddleGroupNumber(const TXmlNode& mainRange, const TXmlNode
 std::int32_t TDM::GetSubGroupNumber(std::int32_t mainNumber, const TXmlNode& middleRange,
                                     const TXmlNode& groupAddress, std::string& name,
                                     std::string& id) {
-    name = groupAddress.ReadAttributeString("Name");
-    id = groupAddress.ReadAttributeString("Id");
+    constexpr std::string_view names[] = {"Name", "Id", "Address"};
+    std::string values[std::size(names)];
+    groupAddress.ReadAttributeStrings(names, values);
+    name = std::move(values[0]);
+    id = std::move(values[1]);
     const std::int32_t middleStart = middleRange.ReadAttributeInteger("RangeStart");
-    std::int64_t sub =
-        static_cast<std::int64_t>(groupAddress.ReadAttributeInteger("Address")) - middleStart;
+    std::int64_t sub = static_cast<std::int64_t>(TXmlNode::WholeNumber(values[2])) - middleStart;
     // The range 0/0 starts at flat address 1, whose sub number is 1.
     if (mainNumber == 0 && middleStart == 1) ++sub;
     // Wraps like the 32-bit arithmetic of the documents' numbers; no address comes near it.
@@ -199,21 +212,17 @@ std::unique_ptr<TClientDataSet> TDM::GetDevicesXML(const TZQ_ListItem& project) 
                     ++deviceNumber;
                     devices->SetFieldAsString("AREA_ADDRESS", area.ReadAttributeString("Address"));
                     devices->SetFieldAsString("LINE_ADDRESS", line.ReadAttributeString("Address"));
-                    devices->SetFieldAsString("DEVICE_ADDRESS",
-                                              device.ReadAttributeString("Address"));
+                    std::string values[std::size(DeviceAttributes)];
+                    device.ReadAttributeStrings(DeviceAttributes, values);
+                    devices->SetFieldAsString("DEVICE_ADDRESS", values[0]);
                     devices->SetFieldAsString("id_ets_device", std::to_string(deviceNumber));
-                    devices->SetFieldAsString(
-                        "ets_name", UTF8ToHtmlEntities(device.ReadAttributeString("Description")));
-                    devices->SetFieldAsString(
-                        "load_software", device.ReadAttributeString("ApplicationProgramLoaded"));
-                    devices->SetFieldAsString(
-                        "load_phaddr", device.ReadAttributeString("IndividualAddressLoaded"));
-                    devices->SetFieldAsString("load_parameters",
-                                              device.ReadAttributeString("ParametersLoaded"));
-                    devices->SetFieldAsString(
-                        "load_eibgroups", device.ReadAttributeString("CommunicationPartLoaded"));
+                    devices->SetFieldAsString("ets_name", UTF8ToHtmlEntities(values[1]));
+                    devices->SetFieldAsString("load_software", values[2]);
+                    devices->SetFieldAsString("load_phaddr", values[3]);
+                    devices->SetFieldAsString("load_parameters", values[4]);
+                    devices->SetFieldAsString("load_eibgroups", values[5]);
                     TArrayOfString pieces;
-                    SplitString(device.ReadAttributeString("ProductRefId"), '_', pieces);
+                    SplitString(values[6], '_', pieces);
                     std::string manufacturer;
                     if (!pieces[0].empty()) {
                         const TXmlNode entry =

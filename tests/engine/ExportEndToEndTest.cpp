@@ -324,6 +324,45 @@ TEST_F(ExportEndToEndTest, TwoArchiveExportsEachHoldOnlyTheirOwnObjects) {
     EXPECT_TRUE(messageBoxes.empty());
 }
 
+// An export that stops in the driver's guard keeps what it read of the application files; the
+// next export, of another archive using the same application, must read that archive's file.
+TEST_F(ExportEndToEndTest, AStoppedExportLeavesNoApplicationFileForTheNext) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    const std::string application = "M-0083_A-0A01-10-1F2E";
+    support::writeDemoArchive(stores.file("Demo-Haus.knxproj"));
+    ASSERT_NO_FATAL_FAILURE(open(stores.file("Demo-Haus.knxproj")));
+    TZQ_ListItem house = archiveEntry(support::DemoProjectId, support::DemoProjectName);
+    std::string message;
+    EXPECT_FALSE(exportTo("/dev/full", true, house, message));
+    ASSERT_TRUE(dm().ManufacturerFiles);
+    ASSERT_EQ(dm().ManufacturerFiles->count(application), 1u);
+
+    support::ArchiveBuilder shed("P-0C02", "Gartenhaus");
+    shed.addApplication(
+        application,
+        element("ComObjectTable", {},
+                element("ComObject",
+                        {{"Id", application + "_O-0"}, {"Name", "Gartenlicht"}, {"Number", "0"}})) +
+            "<ComObjectRefs>" + element("ComObjectRef", {{"Id", application + "_O-0_R-1"}}) +
+            "</ComObjectRefs>");
+    shed.topology = element("Area", {{"Address", "1"}},
+                            element("Line", {{"Address", "1"}},
+                                    element("DeviceInstance", {{"Address", "1"}},
+                                            element("ComObjectInstanceRefs", {},
+                                                    element("ComObjectInstanceRef",
+                                                            {{"RefId", application + "_O-0_R-1"}},
+                                                            support::connectors({}))))));
+    shed.writeKnxproj(stores.file("Gartenhaus.knxproj"));
+    ASSERT_NO_FATAL_FAILURE(open(stores.file("Gartenhaus.knxproj")));
+    TZQ_ListItem garden = archiveEntry("P-0C02", "Gartenhaus");
+    ASSERT_TRUE(exportTo(stores.file("Gartenhaus.kvraL"), true, garden, message)) << logText();
+
+    const std::string written = support::readFile(stores.file("Gartenhaus.kvraL"));
+    EXPECT_NE(written.find("VALUES( '1','1','0','Gartenlicht','','0','1','1','','' );"),
+              std::string::npos)
+        << written;
+}
+
 TEST_F(ExportEndToEndTest, TargetThatCannotBeCreatedIsAFailure) {
     support::writeDemoDatabase(stores.file("Demo-Haus.db"));
     ASSERT_NO_FATAL_FAILURE(open(stores.file("Demo-Haus.db")));

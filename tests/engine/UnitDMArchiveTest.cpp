@@ -572,6 +572,44 @@ TEST_F(UnitDMArchiveTest, AnApplicationFileThatDoesNotParseIsTriedForEveryRefere
     EXPECT_EQ(dm().CommObjectsDS->RecordCount(), 0);
 }
 
+// Children walked by index must cost one step each: a main range holding 20,000 children and a
+// reference linked to 20,000 groups read in moments, and the flat range gives the rows of the
+// nested one.
+TEST_F(UnitDMArchiveTest, AFlatRangeGivesTheRowsOfTheNestedOne) {
+    constexpr int Count = 20000;
+    std::string nested;
+    std::string flat;
+    std::vector<std::string> links;
+    for (int i = 1; i <= Count; ++i) {
+        const std::string address =
+            groupAddress("GA-" + std::to_string(i), i, "G" + std::to_string(i));
+        nested += address;
+        flat += groupRange(1, address);  // every middle range starts at 1, as the nested one
+        links.push_back("GA-" + std::to_string(Count + 1 - i));
+    }
+    ArchiveBuilder builder;
+    builder.addApplication(App1, objectPair(App1, 1, {{"Name", "A"}}));
+    builder.topology = oneLine(device("1", "M-0001_H-1", instanceRef(App1, 1, connectors(links))));
+    std::vector<Rows> results;
+    std::vector<Rows> objects;
+    for (const std::string& middles : {groupRange(1, nested), flat}) {
+        builder.groupAddresses = "<GroupRanges>" + groupRange(1, middles) + "</GroupRanges>";
+        read(builder);
+        results.push_back(groupRows(GroupColumns));
+        objects.push_back(objectRows({"object_subgroups_text"}));
+    }
+    ASSERT_EQ(results[0].size(), static_cast<std::size_t>(Count));
+    EXPECT_EQ(results[0].front(), "20000|0|0|20000||1|1|P-0001|G20000|0/0/20000|GA-20000|T");
+    EXPECT_EQ(results[0].back(), "1|0|0|1||1|1|P-0001|G1|0/0/1|GA-1|T");
+    EXPECT_EQ(results[1], results[0]);
+    // The links in their order, cut at 500 characters.
+    ASSERT_EQ(objects[0].size(), 1u);
+    EXPECT_EQ(objects[0][0].substr(0, 24), "0/0/20000 0/0/19999 0/0/");
+    EXPECT_EQ(objects[0][0].size(), 500u);
+    EXPECT_EQ(objects[1], objects[0]);
+    EXPECT_EQ(logText(), "");
+}
+
 // The whole archive as an export reads it: zipped, unpacked, then every reader in turn.
 class UnitDMArchiveWholeTest : public UnitDMArchiveTest,
                                public ::testing::WithParamInterface<bool> {};
