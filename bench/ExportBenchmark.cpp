@@ -184,10 +184,46 @@ double peakMegabytes(const std::function<bool()>& work) {
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
-void printStandings(const RatioReporter& reporter) {
-    std::printf("\n%-26s %9s %9s %7s %9s %9s %9s %9s\n", "archive", "floor_ms", "export_ms",
-                "ratio", "xml_MB", "peak_MB", "floor_pk", "idle_MB");
-    const double idle = peakMegabytes([] { return true; });
+// Memory of one export and of the floor per archive, each in a child of this process made
+// before the benchmarks have grown it; idle is what a child doing nothing holds.
+struct Memory {
+    double idle = 0;
+    std::vector<double> exported, floor, xml;
+};
+
+Memory measureMemory() {
+    Memory memory;
+    memory.idle = peakMegabytes([] { return true; });
+    for (std::size_t store = 0; store < std::size(bench::ArchiveStores); ++store) {
+        const std::string archive = archivePath(static_cast<std::int64_t>(store));
+        memory.exported.push_back(peakMegabytes([&] {
+            TDM dm;
+            DM = &dm;
+            dm.ExportFileName = world().file("peak.kvraL");
+            return exportArchive(dm, archive);
+        }));
+        world().sweep();
+        memory.floor.push_back(peakMegabytes([&] {
+            unpackAndParse(archive, world().file("temp/floor/"));
+            return true;
+        }));
+        world().sweep();
+        const std::string unpacked = world().file("temp/size/");
+        double xmlBytes = 0;
+        if (platform::extractZip(archive, unpacked) > 0) {
+            for (const auto& entry : fs::recursive_directory_iterator(unpacked))
+                if (entry.path().extension() == ".xml")
+                    xmlBytes += static_cast<double>(entry.file_size());
+        }
+        memory.xml.push_back(xmlBytes / 1e6);
+        world().sweep();
+    }
+    return memory;
+}
+
+void printStandings(const RatioReporter& reporter, const Memory& memory) {
+    std::printf("\n%-26s %9s %9s %7s %9s %9s %9s\n", "archive", "floor_ms", "export_ms", "ratio",
+                "xml_MB", "peak_MB", "floor_pk");
     for (std::size_t store = 0; store < std::size(bench::ArchiveStores); ++store) {
         const std::string key = "/" + std::to_string(store);
         const auto floor = reporter.times.find("BM_ArchiveUnpackAndParse" + key);
@@ -195,30 +231,15 @@ void printStandings(const RatioReporter& reporter) {
         if (floor == reporter.times.end() || exported == reporter.times.end()) continue;
         const double floorMs = median(floor->second);
         const double exportMs = median(exported->second);
-        double xmlBytes = 0;
-        const double peak = peakMegabytes([&] {
-            TDM dm;
-            DM = &dm;
-            dm.ExportFileName = world().file("peak.kvraL");
-            return exportArchive(dm, archivePath(static_cast<std::int64_t>(store)));
-        });
-        world().sweep();
-        const double floorPeak = peakMegabytes([&] {
-            unpackAndParse(archivePath(static_cast<std::int64_t>(store)), world().file("temp/p/"));
-            return true;
-        });
-        world().sweep();
-        xmlBytes = unpackAndParse(archivePath(static_cast<std::int64_t>(store)),
-                                  world().file("temp/size/"));
-        world().sweep();
-        std::printf("%-26s %9.0f %9.0f %7.2f %9.1f %9.1f %9.1f %9.1f\n",
-                    bench::ArchiveStores[store], floorMs, exportMs, exportMs / floorMs,
-                    xmlBytes / 1e6, peak, floorPeak, idle);
+        std::printf("%-26s %9.0f %9.0f %7.2f %9.1f %9.1f %9.1f\n", bench::ArchiveStores[store],
+                    floorMs, exportMs, exportMs / floorMs, memory.xml[store],
+                    memory.exported[store], memory.floor[store]);
     }
     std::printf(
-        "(medians of %zu runs; peak_MB: peak resident memory of one export in a child "
-        "process, floor_pk that of the floor, idle_MB that of a child doing nothing)\n",
-        reporter.times.empty() ? std::size_t{0} : reporter.times.begin()->second.size());
+        "(medians of %zu runs; peak_MB: peak resident memory of one export in a child process, "
+        "floor_pk that of the floor; a child doing nothing holds %.1f MB)\n",
+        reporter.times.empty() ? std::size_t{0} : reporter.times.begin()->second.size(),
+        memory.idle);
 }
 
 }  // namespace
@@ -236,9 +257,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     world();
+    const Memory memory = measureMemory();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    printStandings(reporter);
+    printStandings(reporter, memory);
     benchmark::Shutdown();
     return 0;
 }

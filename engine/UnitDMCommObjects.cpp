@@ -103,8 +103,10 @@ bool TDM::InsertInfoComObject(const TXmlNode& reference, const std::string& refI
         TArrayOfString pieces;
         SplitString(applicationId, '_', pieces);
         const std::string& manufacturerId = pieces[0];
-        const std::string applicationPath =
-            ProjectsFolder + manufacturerId + "/" + applicationId + ".xml";
+        // Only the log messages need the path.
+        const auto applicationPath = [&] {
+            return ProjectsFolder + manufacturerId + "/" + applicationId + ".xml";
+        };
 
         const TApplicationFile* application = nullptr;
         if (const auto cached = ManufacturerFiles->find(applicationId);
@@ -129,8 +131,9 @@ bool TDM::InsertInfoComObject(const TXmlNode& reference, const std::string& refI
                 return root ? std::make_unique<TApplicationFile>(root) : nullptr;
             }();
             if (!digested) {
-                LogErrorMessage("The manufacturer file " + applicationPath + " has no root element",
-                                "UnitDM", "InsertInfoComObject");
+                LogErrorMessage(
+                    "The manufacturer file " + applicationPath() + " has no root element", "UnitDM",
+                    "InsertInfoComObject");
                 return false;
             }
             application = digested.get();
@@ -150,8 +153,9 @@ bool TDM::InsertInfoComObject(const TXmlNode& reference, const std::string& refI
 
         const TApplicationFile::ObjectRef* objectRef = application->FindObjectRef(refId);
         if (!objectRef) {
-            LogErrorMessage("Not found ComObjRef " + refId + " in manufacturer " + applicationPath,
-                            "UnitDM", "InsertInfoComObject");
+            LogErrorMessage(
+                "Not found ComObjRef " + refId + " in manufacturer " + applicationPath(), "UnitDM",
+                "InsertInfoComObject");
             return false;
         }
         if (!objectRef->ObjectSize.empty()) length = GetLengthInBitByName(objectRef->ObjectSize);
@@ -160,8 +164,9 @@ bool TDM::InsertInfoComObject(const TXmlNode& reference, const std::string& refI
 
         const TApplicationFile::Object* object = application->FindObject(objectId);
         if (!object) {
-            LogErrorMessage("Not found ComObj " + objectId + " in manufacturer " + applicationPath,
-                            "UnitDM", "InsertInfoComObject");
+            LogErrorMessage(
+                "Not found ComObj " + objectId + " in manufacturer " + applicationPath(), "UnitDM",
+                "InsertInfoComObject");
             return true;
         }
 

@@ -25,10 +25,13 @@ int closeDescriptor(int descriptor) {
     return ::close(descriptor) != 0 && errno != EINTR ? errno : 0;
 }
 
-// A descriptor whose file has no name left writes into nothing that anyone can read.
+// A descriptor whose file has no name left writes into nothing that anyone can read. Only the
+// link count is asked for: asking for the times (as fstat does) makes the file system stamp
+// every following write with a fresh time, which costs more than the write itself.
 bool stillNamed(int descriptor) {
-    struct stat status {};
-    return ::fstat(descriptor, &status) != 0 || status.st_nlink > 0;
+    struct statx status {};
+    return ::statx(descriptor, "", AT_EMPTY_PATH, STATX_NLINK, &status) != 0 ||
+           (status.stx_mask & STATX_NLINK) == 0 || status.stx_nlink > 0;
 }
 
 }  // namespace

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/TextCase.h"
@@ -20,10 +24,54 @@ struct FieldDef {
 
 enum class State { Closed, Browse, Insert, Edit };
 
-using Row = std::vector<std::string>;
+// Column names as the callers spell them, looked up without a copy.
+struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const {
+        return std::hash<std::string_view>{}(name);
+    }
+};
+
+// One row in one allocation: the end of each value (four bytes per column), then the values
+// one after another. Tens of thousands of rows of short texts take a third of the memory of a
+// string per value.
+class Row {
+public:
+    Row() = default;
+    explicit Row(std::size_t columns) : bytes_(columns * sizeof(std::uint32_t), '\0') {}
+
+    std::string_view operator[](std::size_t column) const {
+        const std::uint32_t start = column == 0 ? 0 : end(column - 1);
+        return std::string_view(bytes_).substr(header() + start, end(column) - start);
+    }
+
+    void set(std::size_t column, std::string_view value) {
+        const std::uint32_t start = column == 0 ? 0 : end(column - 1);
+        const std::uint32_t oldEnd = end(column);
+        bytes_.replace(header() + start, oldEnd - start, value);
+        const auto shift = static_cast<std::int64_t>(value.size()) - (oldEnd - start);
+        for (std::size_t later = column; later < columns(); ++later)
+            setEnd(later, static_cast<std::uint32_t>(end(later) + shift));
+    }
+
+private:
+    std::size_t columns() const { return header() / sizeof(std::uint32_t); }
+    std::size_t header() const { return headerSize_; }
+    std::uint32_t end(std::size_t column) const {
+        std::uint32_t value;
+        std::memcpy(&value, bytes_.data() + column * sizeof value, sizeof value);
+        return value;
+    }
+    void setEnd(std::size_t column, std::uint32_t value) {
+        std::memcpy(bytes_.data() + column * sizeof value, &value, sizeof value);
+    }
+
+    std::string bytes_;
+    std::size_t headerSize_ = bytes_.size();
+};
 
 // Boolean texts as the class library reads them: by their first letter; empty is False.
-bool parseBoolean(const std::string& name, const std::string& text) {
+bool parseBoolean(const std::string& name, std::string_view text) {
     if (text.empty()) return false;
     switch (text.front()) {
         case 'T':
@@ -37,8 +85,8 @@ bool parseBoolean(const std::string& name, const std::string& text) {
         case 'n':
             return false;
         default:
-            throw EDatabaseError("'" + text + "' is not a valid boolean value for field '" + name +
-                                 "'");
+            throw EDatabaseError("'" + std::string(text) +
+                                 "' is not a valid boolean value for field '" + name + "'");
     }
 }
 
@@ -64,7 +112,7 @@ struct TClientDataSet::Impl {
     std::size_t editing = 0;
     std::vector<std::pair<std::size_t, std::string>> indexedBefore;
     // Each name as the callers spell it, resolved once.
-    mutable std::unordered_map<std::string, std::size_t> resolved;
+    mutable std::unordered_map<std::string, std::size_t, NameHash, std::equal_to<>> resolved;
     std::unordered_map<std::size_t, std::unordered_map<std::string, std::vector<std::size_t>>>
         indexes;
 
@@ -76,7 +124,7 @@ struct TClientDataSet::Impl {
         }
     }
 
-    std::size_t column(const std::string& name) const {
+    std::size_t column(std::string_view name) const {
         requireOpen();
         if (const auto found = resolved.find(name); found != resolved.end()) return found->second;
         for (std::size_t index = 0; index < fields.size(); ++index) {
@@ -85,7 +133,7 @@ struct TClientDataSet::Impl {
                 return index;
             }
         }
-        throw EDatabaseError("Field '" + name + "' not found");
+        throw EDatabaseError("Field '" + std::string(name) + "' not found");
     }
 
     Row& changing() { return state == State::Edit ? rows[editing] : buffer; }
@@ -106,7 +154,7 @@ struct TClientDataSet::Impl {
         }
     }
 
-    void store(const std::string& name, std::string value) {
+    void store(std::string_view name, std::string value) {
         requireEditing();
         const std::size_t index = column(name);
         const FieldDef& field = fields[index];
@@ -115,7 +163,7 @@ struct TClientDataSet::Impl {
         } else if (field.size > 0 && value.size() > static_cast<std::size_t>(field.size)) {
             value.resize(static_cast<std::size_t>(field.size));
         }
-        changing()[index] = std::move(value);
+        changing().set(index, value);
     }
 
     // As the class library does before moving or starting another change: a pending change
@@ -135,12 +183,12 @@ struct TClientDataSet::Impl {
                 if (values == indexes.end() || rows[at][index] == before) continue;
                 auto& old = values->second[before];
                 old.erase(std::find(old.begin(), old.end(), at));
-                auto& fresh = values->second[rows[at][index]];
+                auto& fresh = values->second[std::string(rows[at][index])];
                 fresh.insert(std::lower_bound(fresh.begin(), fresh.end(), at), at);
             }
             indexedBefore.clear();
         }
-        buffer.clear();
+        buffer = Row();
         state = State::Browse;
     }
 
@@ -148,7 +196,7 @@ struct TClientDataSet::Impl {
     void insertAt(std::size_t setPosition) {
         const std::size_t at = rows.size() - setPosition;
         if (at == rows.size()) {
-            for (auto& [index, values] : indexes) values[buffer[index]].push_back(at);
+            for (auto& [index, values] : indexes) values[std::string(buffer[index])].push_back(at);
         } else {
             indexes.clear();  // physical indices from here on shift; rebuilt on the next Locate
         }
@@ -160,7 +208,7 @@ struct TClientDataSet::Impl {
         auto [found, made] = indexes.try_emplace(index);
         if (made) {
             for (std::size_t at = 0; at < rows.size(); ++at)
-                found->second[rows[at][index]].push_back(at);
+                found->second[std::string(rows[at][index])].push_back(at);
         }
         return found->second;
     }
@@ -188,7 +236,7 @@ void TClientDataSet::CreateDataSet() {
     impl_->resolved.clear();
     impl_->rows.clear();
     impl_->indexes.clear();
-    impl_->buffer.clear();
+    impl_->buffer = Row();
     impl_->position = 0;
     impl_->state = State::Browse;
 }
@@ -196,7 +244,7 @@ void TClientDataSet::CreateDataSet() {
 void TClientDataSet::Insert() {
     impl_->requireOpen();
     impl_->postPending();
-    impl_->buffer.assign(impl_->fields.size(), std::string());
+    impl_->buffer = Row(impl_->fields.size());
     impl_->state = State::Insert;
 }
 
@@ -215,15 +263,15 @@ void TClientDataSet::Post() {
     impl_->post();
 }
 
-void TClientDataSet::SetFieldAsString(const std::string& name, const std::string& value) {
-    impl_->store(name, value);
+void TClientDataSet::SetFieldAsString(std::string_view name, std::string value) {
+    impl_->store(name, std::move(value));
 }
 
-void TClientDataSet::SetFieldAsBoolean(const std::string& name, bool value) {
+void TClientDataSet::SetFieldAsBoolean(std::string_view name, bool value) {
     impl_->store(name, booleanText(value));
 }
 
-bool TClientDataSet::Locate(const std::string& name, const std::string& value) {
+bool TClientDataSet::Locate(std::string_view name, const std::string& value) {
     const std::size_t index = impl_->column(name);
     impl_->postPending();
     const auto& values = impl_->indexOf(index);
@@ -256,21 +304,21 @@ bool TClientDataSet::Eof() const {
 
 std::string TClientDataSet::FieldAsString(const std::string& name) const {
     const std::size_t index = impl_->column(name);
-    return impl_->readable(name)[index];
+    return std::string(impl_->readable(name)[index]);
 }
 
 std::int32_t TClientDataSet::FieldAsInteger(const std::string& name) const {
     const std::size_t index = impl_->column(name);
     const FieldDef& field = impl_->fields[index];
-    const std::string& text = impl_->readable(name)[index];
+    const std::string_view text = impl_->readable(name)[index];
     std::int64_t value = 0;
     const char* end = text.data() + text.size();
     const auto [stop, error] = std::from_chars(text.data(), end, value);
     if (field.kind == TFieldKind::Boolean || text.empty() || error != std::errc() || stop != end ||
         value < std::numeric_limits<std::int32_t>::min() ||
         value > std::numeric_limits<std::int32_t>::max()) {
-        throw EDatabaseError("'" + text + "' is not a valid integer value for field '" +
-                             field.name + "'");
+        throw EDatabaseError("'" + std::string(text) +
+                             "' is not a valid integer value for field '" + field.name + "'");
     }
     return static_cast<std::int32_t>(value);
 }

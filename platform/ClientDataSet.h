@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/DataSet.h"
 
@@ -25,12 +26,12 @@ public:
     void Insert();
     void Edit();
     void Post();
-    void SetFieldAsString(const std::string& name, const std::string& value);
-    void SetFieldAsBoolean(const std::string& name, bool value);
+    void SetFieldAsString(std::string_view name, std::string value);
+    void SetFieldAsBoolean(std::string_view name, bool value);
 
     // Makes current the first row whose column equals value exactly; False (cursor kept) when
     // none does.
-    bool Locate(const std::string& name, const std::string& value);
+    bool Locate(std::string_view name, const std::string& value);
 
     int RecordCount() const;
 
