@@ -113,6 +113,8 @@ bool TDM::Export2KvraFile(std::int32_t projectID, const std::string& projectName
         return result;
     });
 
+    // An export stopped on its way leaves no descriptor open on its file.
+    if (TXTGenerator) silently([&] { TXTGenerator->CloseFile(); });
     devicesQuery.reset();
     groupsQuery.reset();
     objectsQuery.reset();
