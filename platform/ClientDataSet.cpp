@@ -126,6 +126,11 @@ struct TClientDataSet::Impl {
 
     std::size_t column(std::string_view name) const {
         requireOpen();
+        // Most callers spell a name as it was defined: a scan of a dozen lengths finds it
+        // sooner than a hash; other spellings are resolved once.
+        for (std::size_t index = 0; index < fields.size(); ++index) {
+            if (fields[index].name == name) return index;
+        }
         if (const auto found = resolved.find(name); found != resolved.end()) return found->second;
         for (std::size_t index = 0; index < fields.size(); ++index) {
             if (equalWithoutCase(fields[index].name, name)) {

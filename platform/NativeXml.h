@@ -19,6 +19,7 @@ public:
     explicit operator bool() const { return node_ != nullptr; }
 
     // Direct element children only: text, comments and processing instructions do not count.
+    // Walking an element's children by index costs one step per child, however many it has.
     int NodeCount() const;
     TXmlNode Nodes(int index) const;  // nothing outside 0 .. NodeCount() - 1
     std::string Name() const;         // as written
