@@ -1,28 +1,15 @@
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 
 #include "platform/AppendFile.h"
-#include "platform/Cp1252.h"
+#include "platform/Descriptor.h"
 #include "platform/SharedReadFile.h"
 
 namespace platform {
 namespace {
 
 int openOrRaise(const std::string& path, int flags) {
-    int descriptor;
-    do {
-        descriptor = ::open(nativePath(path).c_str(), flags | O_WRONLY | O_CLOEXEC, 0666);
-    } while (descriptor < 0 && errno == EINTR);
-    if (descriptor < 0) throw EInOutError(errno);
-    return descriptor;
-}
-
-// An interrupted close has still released the descriptor.
-int closeDescriptor(int descriptor) {
-    return ::close(descriptor) != 0 && errno != EINTR ? errno : 0;
+    return openDescriptor(path, flags | O_WRONLY, 0666);
 }
 
 // A descriptor whose file has no name left writes into nothing that anyone can read. Only the
@@ -56,12 +43,7 @@ void AppendFile::append(std::string_view bytes) {
         descriptor_ = -1;
     }
     if (descriptor_ < 0) openExisting();
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(descriptor_, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) throw EInOutError(written < 0 ? errno : EIO);
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
+    writeAll(descriptor_, bytes);
 }
 
 void AppendFile::close() {
