@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "engine/Guard.h"
 #include "engine/UnitConstants.h"
@@ -13,6 +14,8 @@
 #include "platform/Locale.h"
 
 namespace {
+
+using platform::TFieldRef;
 
 const char* const DevicesMySQL =
     "INSERT INTO `xoops_kelvora_eib_import_device`  ( `id_ets_device` ,`phaddr` , `ets_name` , "
@@ -42,30 +45,63 @@ std::string commentMarker(bool sqliteDialect) {
     return sqliteDialect ? "--" : "#";
 }
 
+// One INSERT line of a section, built in one buffer that keeps its capacity from row to row.
 // The values go in as they are: a "%" among them is no format directive. MySQL reads a "\" in
-// a literal as an escape, so there each one is doubled: every one lies inside a literal, and
-// the list begins and ends with an apostrophe, which ReplaceString's trim keeps.
-std::string fillTemplate(const std::string& statement, const std::string& values,
-                         bool sqliteDialect) {
-    const std::size_t at = statement.find("%s");
-    const std::string list = sqliteDialect ? values : ReplaceString(values, "\\", "\\\\");
-    return statement.substr(0, at) + list + statement.substr(at + 2);
-}
+// a literal as an escape, so there each one is doubled; every one lies inside a literal.
+class StatementLine {
+public:
+    StatementLine(std::string_view statement, bool sqliteDialect)
+        : head_(statement.substr(0, statement.find("%s"))),
+          tail_(statement.substr(head_.size() + 2)),
+          doubleBackslashes_(!sqliteDialect) {}
 
-std::string v(const std::string& text) {
-    return QuoteSQLValue(text, false, true);
-}
+    StatementLine& begin() {
+        line_.assign(head_);
+        return *this;
+    }
+    StatementLine& separator(std::string_view text) {
+        line_ += text;
+        return *this;
+    }
+    // A text as its literal, blanks kept.
+    StatementLine& value(std::string_view text) {
+        AppendSQLValue(line_, text, false, true, doubleBackslashes_);
+        return *this;
+    }
+    // A name: its line breaks become one blank, and it is trimmed.
+    StatementLine& name(std::string_view text) {
+        scratch_.clear();
+        AppendReplaced(scratch_, text, "\r\n", " ");
+        return value(scratch_);
+    }
+    // Three texts joined by one character, as one literal.
+    StatementLine& joined(std::string_view first, char between, std::string_view second,
+                          std::string_view third) {
+        scratch_.assign(first);
+        scratch_ += between;
+        scratch_ += second;
+        scratch_ += between;
+        scratch_ += third;
+        return value(scratch_);
+    }
+    const std::string& end() {
+        line_ += tail_;
+        return line_;
+    }
+
+private:
+    std::string_view head_;
+    std::string_view tail_;
+    bool doubleBackslashes_;
+    std::string line_;
+    std::string scratch_;
+};
 
 // A header text stays on its comment line: each CR and LF becomes a blank.
 std::string oneLine(std::string text) {
     std::replace_if(
         text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
     return text;
-}
-
-// A name: its line breaks become one blank, and it is trimmed.
-std::string n(const std::string& text) {
-    return ReplaceString(text, "\r\n", " ");
 }
 
 std::string creationDate() {
@@ -105,21 +141,26 @@ bool TDM::AppendDevices(platform::TDataSet* devices, bool sqliteDialect) {
     return guarded(*this, "UnitDM", "AppendDevices", false, [&] {
         if (devices == nullptr) return false;
         TTXTFileGenerator& writer = exportWriter(*this);
-        const std::string statement = sqliteDialect ? DevicesSQLite : DevicesMySQL;
+        StatementLine line(sqliteDialect ? DevicesSQLite : DevicesMySQL, sqliteDialect);
+        TFieldRef lineAddress("Line_Address"), areaAddress("area_Address"),
+            deviceAddress("Device_Address"), id("id_ets_device"), name("ets_name"),
+            manufacturer("manufacturer"), loadPhaddr("load_phaddr"), loadSoftware("load_software"),
+            loadParameters("load_parameters"), loadGroups("load_eibgroups");
         for (; !devices->Eof(); devices->Next()) {
-            const std::string phaddr = devices->FieldAsString("Line_Address") + "." +
-                                       devices->FieldAsString("area_Address") + "." +
-                                       devices->FieldAsString("Device_Address");
-            std::string values = v(devices->FieldAsString("id_ets_device")) + ", " + v(phaddr) +
-                                 ", " + v(n(devices->FieldAsString("ets_name"))) + ", " +
-                                 v(n(devices->FieldAsString("manufacturer")));
+            const std::string_view lineText = devices->FieldText(lineAddress);
+            const std::string_view areaText = devices->FieldText(areaAddress);
+            const std::string_view deviceText = devices->FieldText(deviceAddress);
+            line.begin().value(devices->FieldText(id)).separator(", ");
+            line.joined(lineText, '.', areaText, deviceText).separator(", ");
+            line.name(devices->FieldText(name)).separator(", ");
+            line.name(devices->FieldText(manufacturer));
             if (!sqliteDialect) {
-                values += ", " + v(devices->FieldAsString("load_phaddr")) + ", " +
-                          v(devices->FieldAsString("load_software")) + ", " +
-                          v(devices->FieldAsString("load_parameters")) + ", " +
-                          v(devices->FieldAsString("load_eibgroups"));
+                line.separator(", ").value(devices->FieldText(loadPhaddr));
+                line.separator(", ").value(devices->FieldText(loadSoftware));
+                line.separator(", ").value(devices->FieldText(loadParameters));
+                line.separator(", ").value(devices->FieldText(loadGroups));
             }
-            writer.WriteLine(fillTemplate(statement, values, sqliteDialect));
+            writer.WriteLine(line.end());
         }
         return true;
     });
@@ -129,20 +170,23 @@ bool TDM::AppendEIBGroups(platform::TDataSet* groups, bool sqliteDialect) {
     return guarded(*this, "UnitDM", "AppendEIBGroups", false, [&] {
         if (groups == nullptr) return false;
         TTXTFileGenerator& writer = exportWriter(*this);
-        const std::string statement = sqliteDialect ? GroupsSQLite : GroupsMySQL;
+        StatementLine line(sqliteDialect ? GroupsSQLite : GroupsMySQL, sqliteDialect);
+        TFieldRef mainAddress("maingroup_address"), middleAddress("middlegroup_address"),
+            subAddress("subgroup_address"), id("id_ets_eibgroup"), name("ets_name"),
+            read("object_read"), write("object_write"), length("length_in_bit");
         for (groups->First(); !groups->Eof(); groups->Next()) {
             if (DBKind == DBKindKnxProj && !groups->FieldAsBoolean("export")) continue;
-            const std::string main = groups->FieldAsString("maingroup_address");
-            const std::string middle = groups->FieldAsString("middlegroup_address");
-            const std::string sub = groups->FieldAsString("subgroup_address");
-            const std::string values = v(groups->FieldAsString("id_ets_eibgroup")) + ", " +
-                                       v(main) + ", " + v(middle) + ", " + v(sub) + ", " +
-                                       v(main + "/" + middle + "/" + sub) + ", " +
-                                       v(n(groups->FieldAsString("ets_name"))) + ", " +
-                                       v(groups->FieldAsString("object_read")) + "," +
-                                       v(groups->FieldAsString("object_write")) + "," +
-                                       v(groups->FieldAsString("length_in_bit"));
-            writer.WriteLine(fillTemplate(statement, values, sqliteDialect));
+            const std::string_view main = groups->FieldText(mainAddress);
+            const std::string_view middle = groups->FieldText(middleAddress);
+            const std::string_view sub = groups->FieldText(subAddress);
+            line.begin().value(groups->FieldText(id)).separator(", ");
+            line.value(main).separator(", ").value(middle).separator(", ").value(sub);
+            line.separator(", ").joined(main, '/', middle, sub).separator(", ");
+            line.name(groups->FieldText(name)).separator(", ");
+            line.value(groups->FieldText(read)).separator(",");
+            line.value(groups->FieldText(write)).separator(",");
+            line.value(groups->FieldText(length));
+            writer.WriteLine(line.end());
         }
         return true;
     });
@@ -152,25 +196,31 @@ bool TDM::AppendCommunicationObjects(platform::TDataSet* objects, bool sqliteDia
     return guarded(*this, "UnitDM", "AppendCommunicationObjects", false, [&] {
         if (objects == nullptr) return false;
         TTXTFileGenerator& writer = exportWriter(*this);
-        const std::string statement = sqliteDialect ? CommObjectsSQLite : CommObjectsMySQL;
+        StatementLine line(sqliteDialect ? CommObjectsSQLite : CommObjectsMySQL, sqliteDialect);
+        TFieldRef subgroupsText("object_subgroups_text"), id("id_ets_commobject"),
+            device("id_ets_device"), number("OBJECT_NUMBER"), name("OBJECT_NAME"),
+            function("OBJECT_FUNCTION"), priority("OBJECT_PRIORITY"), read("object_read"),
+            write("object_write"), length("length_in_bit");
+        std::string built;
         for (; !objects->Eof(); objects->Next()) {
-            std::string subgroups;
+            std::string_view subgroups;
             if (DBKind == DBKindSybase8) {
-                GetObjectSubgroups(objects->FieldAsInteger("DEVICE_OBJECT_ID"), subgroups);
+                GetObjectSubgroups(objects->FieldAsInteger("DEVICE_OBJECT_ID"), built);
+                subgroups = built;
             } else {
-                subgroups = objects->FieldAsString("object_subgroups_text");
+                subgroups = objects->FieldText(subgroupsText);
             }
-            const std::string values = v(objects->FieldAsString("id_ets_commobject")) + "," +
-                                       v(objects->FieldAsString("id_ets_device")) + "," +
-                                       v(objects->FieldAsString("OBJECT_NUMBER")) + "," +
-                                       v(n(objects->FieldAsString("OBJECT_NAME"))) + "," +
-                                       v(objects->FieldAsString("OBJECT_FUNCTION")) + "," +
-                                       v(objects->FieldAsString("OBJECT_PRIORITY")) + "," +
-                                       v(objects->FieldAsString("object_read")) + "," +
-                                       v(objects->FieldAsString("object_write")) + "," +
-                                       v(objects->FieldAsString("length_in_bit")) + "," +
-                                       v(subgroups);
-            writer.WriteLine(fillTemplate(statement, values, sqliteDialect));
+            line.begin().value(objects->FieldText(id)).separator(",");
+            line.value(objects->FieldText(device)).separator(",");
+            line.value(objects->FieldText(number)).separator(",");
+            line.name(objects->FieldText(name)).separator(",");
+            line.value(objects->FieldText(function)).separator(",");
+            line.value(objects->FieldText(priority)).separator(",");
+            line.value(objects->FieldText(read)).separator(",");
+            line.value(objects->FieldText(write)).separator(",");
+            line.value(objects->FieldText(length)).separator(",");
+            line.value(subgroups);
+            writer.WriteLine(line.end());
         }
         return true;
     });

@@ -53,7 +53,9 @@ void TTXTFileGenerator::WriteLine(const std::string& line) {
     if (!file_) file_ = std::make_unique<platform::AppendFile>(FullPath);
     // Appending to a file that has gone since the last line is an error, as it was for the
     // class library's Append.
-    file_->append(line + "\r\n");
+    ended_.assign(line);
+    ended_ += "\r\n";
+    file_->append(ended_);
 }
 
 void TTXTFileGenerator::CloseFile() {

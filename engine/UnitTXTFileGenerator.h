@@ -35,4 +35,5 @@ public:
 
 private:
     std::unique_ptr<platform::AppendFile> file_;
+    std::string ended_;  // the last line with its CR LF, kept for its capacity
 };

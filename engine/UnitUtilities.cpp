@@ -27,10 +27,14 @@ std::string TwoDigits(int value) {
     return digits.size() < 2 ? "0" + digits : digits;
 }
 
-std::string TrimControl(const std::string& text) {
+std::string_view TrimmedControl(std::string_view text) {
     const auto first = std::find_if_not(text.begin(), text.end(), isControlOrBlank);
     const auto last = std::find_if_not(text.rbegin(), text.rend(), isControlOrBlank).base();
-    return first < last ? std::string(first, last) : std::string();
+    return first < last ? std::string_view(first, last) : std::string_view();
+}
+
+std::string TrimControl(const std::string& text) {
+    return std::string(TrimmedControl(text));
 }
 
 void ReadRegistryString(const std::string& key, const std::string& name,
@@ -58,34 +62,51 @@ void WriteRegistryString(const std::string& key, const std::string& name, const 
 }
 
 std::string QuoteSQLValue(const std::string& value, bool emptyAsNull, bool keepSpaces) {
-    const std::string trimmed = TrimControl(value);
-    if (trimmed.empty()) return emptyAsNull ? "NULL" : "''";
-    const std::string& chosen = IIFVariant(keepSpaces, value, trimmed);
-    std::string quoted = "'";
-    quoted.reserve(chosen.size() + 2);
-    for (char c : chosen) {
-        quoted += c;
-        if (c == '\'') quoted += '\'';
-    }
-    quoted += '\'';
+    std::string quoted;
+    AppendSQLValue(quoted, value, emptyAsNull, keepSpaces, false);
     return quoted;
+}
+
+void AppendSQLValue(std::string& out, std::string_view value, bool emptyAsNull, bool keepSpaces,
+                    bool doubleBackslashes) {
+    const std::string_view trimmed = TrimmedControl(value);
+    if (trimmed.empty()) {
+        out += emptyAsNull ? "NULL" : "''";
+        return;
+    }
+    const std::string_view chosen = IIFVariant(keepSpaces, value, trimmed);
+    out.reserve(out.size() + chosen.size() + 2);
+    out += '\'';
+    for (char c : chosen) {
+        out += c;
+        if (c == '\'' || (doubleBackslashes && c == '\\')) out += c;
+    }
+    out += '\'';
 }
 
 std::string ReplaceString(const std::string& text, const std::string& pattern,
                           const std::string& replacement) {
-    const std::string trimmed = TrimControl(text);
-    if (pattern.empty()) return trimmed;
     std::string result;
-    result.reserve(trimmed.size());
+    AppendReplaced(result, text, pattern, replacement);
+    return result;
+}
+
+void AppendReplaced(std::string& out, std::string_view text, std::string_view pattern,
+                    std::string_view replacement) {
+    const std::string_view trimmed = TrimmedControl(text);
+    if (pattern.empty()) {
+        out += trimmed;
+        return;
+    }
+    out.reserve(out.size() + trimmed.size());
     std::size_t start = 0;
-    for (std::size_t found = trimmed.find(pattern); found != std::string::npos;
+    for (std::size_t found = trimmed.find(pattern); found != std::string_view::npos;
          found = trimmed.find(pattern, start)) {
-        result.append(trimmed, start, found - start);
-        result += replacement;
+        out.append(trimmed, start, found - start);
+        out += replacement;
         start = found + pattern.size();
     }
-    result.append(trimmed, start, std::string::npos);
-    return result;
+    out.append(trimmed, start, std::string_view::npos);
 }
 
 void SplitString(const std::string& text, char delimiter, TArrayOfString& pieces) {

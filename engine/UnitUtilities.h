@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -24,9 +25,15 @@ void WriteRegistryString(const std::string& key, const std::string& name, const 
 
 // The SQL literal of a text: "''" (or NULL) for a blank text, else quoted, apostrophes doubled.
 std::string QuoteSQLValue(const std::string& value, bool emptyAsNull, bool keepSpaces);
+// Appends QuoteSQLValue's literal to out; doubleBackslashes also doubles each backslash in it.
+void AppendSQLValue(std::string& out, std::string_view value, bool emptyAsNull, bool keepSpaces,
+                    bool doubleBackslashes);
 // Trims (codes up to 32) and replaces every occurrence of pattern, left to right.
 std::string ReplaceString(const std::string& text, const std::string& pattern,
                           const std::string& replacement);
+// Appends ReplaceString's result to out.
+void AppendReplaced(std::string& out, std::string_view text, std::string_view pattern,
+                    std::string_view replacement);
 template <class T>
 T IIFVariant(bool condition, const T& whenTrue, const T& whenFalse) {
     return condition ? whenTrue : whenFalse;
@@ -44,3 +51,4 @@ std::string TwoDigits(int value);
 
 // Bytes of code 32 or below removed from both ends.
 std::string TrimControl(const std::string& text);
+std::string_view TrimmedControl(std::string_view text);

@@ -32,42 +32,72 @@ struct NameHash {
     }
 };
 
-// One row in one allocation: the end of each value (four bytes per column), then the values
-// one after another. Tens of thousands of rows of short texts take a third of the memory of a
-// string per value.
+// Rows are laid out as the offsets of the values (four bytes each: where the first value
+// starts, then where each value ends), then the values one after another. Offsets count from
+// the row's first byte, so the first offset tells how many columns the row has.
+std::uint32_t offsetIn(const char* row, std::size_t at) {
+    std::uint32_t value;
+    std::memcpy(&value, row + at * sizeof value, sizeof value);
+    return value;
+}
+
+std::string_view valueIn(const char* row, std::size_t column) {
+    const std::uint32_t start = offsetIn(row, column);
+    return std::string_view(row + start, offsetIn(row, column + 1) - start);
+}
+
+std::size_t sizeOf(const char* row) {
+    return offsetIn(row, offsetIn(row, 0) / sizeof(std::uint32_t) - 1);
+}
+
+// A stored row: one allocation of exactly its size. Tens of thousands of rows of short texts
+// take a third of the memory of a string per value.
 class Row {
 public:
-    Row() = default;
-    explicit Row(std::size_t columns) : bytes_(columns * sizeof(std::uint32_t), '\0') {}
+    explicit Row(std::string_view bytes) { assign(bytes); }
 
-    std::string_view operator[](std::size_t column) const {
-        const std::uint32_t start = column == 0 ? 0 : end(column - 1);
-        return std::string_view(bytes_).substr(header() + start, end(column) - start);
-    }
+    std::string_view operator[](std::size_t column) const { return valueIn(bytes_.get(), column); }
+    std::string_view bytes() const { return std::string_view(bytes_.get(), sizeOf(bytes_.get())); }
 
-    void set(std::size_t column, std::string_view value) {
-        const std::uint32_t start = column == 0 ? 0 : end(column - 1);
-        const std::uint32_t oldEnd = end(column);
-        bytes_.replace(header() + start, oldEnd - start, value);
-        const auto shift = static_cast<std::int64_t>(value.size()) - (oldEnd - start);
-        for (std::size_t later = column; later < columns(); ++later)
-            setEnd(later, static_cast<std::uint32_t>(end(later) + shift));
+    void assign(std::string_view bytes) {
+        if (!bytes_ || sizeOf(bytes_.get()) != bytes.size())
+            bytes_ = std::make_unique_for_overwrite<char[]>(bytes.size());
+        std::memcpy(bytes_.get(), bytes.data(), bytes.size());
     }
 
 private:
-    std::size_t columns() const { return header() / sizeof(std::uint32_t); }
-    std::size_t header() const { return headerSize_; }
-    std::uint32_t end(std::size_t column) const {
-        std::uint32_t value;
-        std::memcpy(&value, bytes_.data() + column * sizeof value, sizeof value);
-        return value;
+    std::unique_ptr<char[]> bytes_;
+};
+
+// The row being inserted or edited, in the same layout; it keeps its capacity from row to row.
+class RowBuffer {
+public:
+    void reset(std::size_t columns) {
+        bytes_.assign((columns + 1) * sizeof(std::uint32_t), '\0');
+        for (std::size_t at = 0; at <= columns; ++at) setOffset(at, bytes_.size());
     }
-    void setEnd(std::size_t column, std::uint32_t value) {
-        std::memcpy(bytes_.data() + column * sizeof value, &value, sizeof value);
+    void load(const Row& row) { bytes_.assign(row.bytes()); }
+
+    std::string_view operator[](std::size_t column) const { return valueIn(bytes_.data(), column); }
+    std::string_view bytes() const { return bytes_; }
+
+    void set(std::size_t column, std::string_view value) {
+        const std::uint32_t start = offsetIn(bytes_.data(), column);
+        const std::uint32_t oldEnd = offsetIn(bytes_.data(), column + 1);
+        bytes_.replace(start, oldEnd - start, value);
+        const auto shift = static_cast<std::int64_t>(value.size()) - (oldEnd - start);
+        const std::size_t offsets = offsetIn(bytes_.data(), 0) / sizeof(std::uint32_t);
+        for (std::size_t later = column + 1; later < offsets; ++later)
+            setOffset(later, static_cast<std::size_t>(offsetIn(bytes_.data(), later) + shift));
+    }
+
+private:
+    void setOffset(std::size_t at, std::size_t value) {
+        const auto offset = static_cast<std::uint32_t>(value);
+        std::memcpy(bytes_.data() + at * sizeof offset, &offset, sizeof offset);
     }
 
     std::string bytes_;
-    std::size_t headerSize_ = bytes_.size();
 };
 
 // Boolean texts as the class library reads them: by their first letter; empty is False.
@@ -106,15 +136,14 @@ struct TClientDataSet::Impl {
     std::vector<Row> rows;
     std::size_t position = 0;  // set position of the current row; rows.size() past the end
     State state = State::Closed;
-    Row buffer;  // the row being inserted
-    // The row being edited is changed where it lies; the values its Locate indexes had when
-    // the edit began are kept so that Post can move the row in them.
+    // The row being inserted or edited; Post stores it. An edited row keeps its place.
+    RowBuffer buffer;
     std::size_t editing = 0;
-    std::vector<std::pair<std::size_t, std::string>> indexedBefore;
     // Each name as the callers spell it, resolved once.
     mutable std::unordered_map<std::string, std::size_t, NameHash, std::equal_to<>> resolved;
-    std::unordered_map<std::size_t, std::unordered_map<std::string, std::vector<std::size_t>>>
-        indexes;
+    using Index =
+        std::unordered_map<std::string, std::vector<std::size_t>, NameHash, std::equal_to<>>;
+    std::unordered_map<std::size_t, Index> indexes;
 
     std::size_t physical(std::size_t setPosition) const { return rows.size() - 1 - setPosition; }
 
@@ -141,15 +170,12 @@ struct TClientDataSet::Impl {
         throw EDatabaseError("Field '" + std::string(name) + "' not found");
     }
 
-    Row& changing() { return state == State::Edit ? rows[editing] : buffer; }
-
-    // The row that reads answer: the one being changed, else the current one.
-    const Row& readable(const std::string& name) const {
-        if (state == State::Insert) return buffer;
-        if (state == State::Edit) return rows[editing];
+    // A value of the row that reads answer: the one being changed, else the current one.
+    std::string_view value(std::size_t index, const std::string& name) const {
+        if (state == State::Insert || state == State::Edit) return buffer[index];
         if (position >= rows.size())
             throw EDatabaseError("No current record for field '" + name + "'");
-        return rows[physical(position)];
+        return rows[physical(position)][index];
     }
 
     void requireEditing() const {
@@ -159,16 +185,16 @@ struct TClientDataSet::Impl {
         }
     }
 
-    void store(std::string_view name, std::string value) {
+    void store(std::string_view name, std::string_view value) {
         requireEditing();
         const std::size_t index = column(name);
         const FieldDef& field = fields[index];
         if (field.kind == TFieldKind::Boolean) {
             if (!value.empty()) value = booleanText(parseBoolean(field.name, value));
-        } else if (field.size > 0 && value.size() > static_cast<std::size_t>(field.size)) {
-            value.resize(static_cast<std::size_t>(field.size));
+        } else if (field.size > 0) {
+            value = value.substr(0, static_cast<std::size_t>(field.size));
         }
-        changing().set(index, value);
+        buffer.set(index, value);
     }
 
     // As the class library does before moving or starting another change: a pending change
@@ -183,17 +209,16 @@ struct TClientDataSet::Impl {
             insertAt(position);
         } else {
             const std::size_t at = editing;
-            for (const auto& [index, before] : indexedBefore) {
-                const auto values = indexes.find(index);
-                if (values == indexes.end() || rows[at][index] == before) continue;
-                auto& old = values->second[before];
+            for (auto& [index, values] : indexes) {
+                const std::string_view before = rows[at][index];
+                if (buffer[index] == before) continue;
+                auto& old = values.find(before)->second;
                 old.erase(std::find(old.begin(), old.end(), at));
-                auto& fresh = values->second[std::string(rows[at][index])];
+                auto& fresh = values[std::string(buffer[index])];
                 fresh.insert(std::lower_bound(fresh.begin(), fresh.end(), at), at);
             }
-            indexedBefore.clear();
+            rows[at].assign(buffer.bytes());
         }
-        buffer = Row();
         state = State::Browse;
     }
 
@@ -205,11 +230,11 @@ struct TClientDataSet::Impl {
         } else {
             indexes.clear();  // physical indices from here on shift; rebuilt on the next Locate
         }
-        rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(at), std::move(buffer));
+        rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(at), Row(buffer.bytes()));
         position = setPosition;
     }
 
-    const std::unordered_map<std::string, std::vector<std::size_t>>& indexOf(std::size_t index) {
+    const Index& indexOf(std::size_t index) {
         auto [found, made] = indexes.try_emplace(index);
         if (made) {
             for (std::size_t at = 0; at < rows.size(); ++at)
@@ -241,7 +266,6 @@ void TClientDataSet::CreateDataSet() {
     impl_->resolved.clear();
     impl_->rows.clear();
     impl_->indexes.clear();
-    impl_->buffer = Row();
     impl_->position = 0;
     impl_->state = State::Browse;
 }
@@ -249,7 +273,7 @@ void TClientDataSet::CreateDataSet() {
 void TClientDataSet::Insert() {
     impl_->requireOpen();
     impl_->postPending();
-    impl_->buffer = Row(impl_->fields.size());
+    impl_->buffer.reset(impl_->fields.size());
     impl_->state = State::Insert;
 }
 
@@ -258,9 +282,7 @@ void TClientDataSet::Edit() {
     impl_->postPending();
     if (impl_->position >= impl_->rows.size()) throw EDatabaseError("No current record to edit");
     impl_->editing = impl_->physical(impl_->position);
-    impl_->indexedBefore.clear();
-    for (const auto& [index, values] : impl_->indexes)
-        impl_->indexedBefore.emplace_back(index, impl_->rows[impl_->editing][index]);
+    impl_->buffer.load(impl_->rows[impl_->editing]);
     impl_->state = State::Edit;
 }
 
@@ -268,8 +290,8 @@ void TClientDataSet::Post() {
     impl_->post();
 }
 
-void TClientDataSet::SetFieldAsString(std::string_view name, std::string value) {
-    impl_->store(name, std::move(value));
+void TClientDataSet::SetFieldAsString(std::string_view name, std::string_view value) {
+    impl_->store(name, value);
 }
 
 void TClientDataSet::SetFieldAsBoolean(std::string_view name, bool value) {
@@ -308,14 +330,21 @@ bool TClientDataSet::Eof() const {
 }
 
 std::string TClientDataSet::FieldAsString(const std::string& name) const {
-    const std::size_t index = impl_->column(name);
-    return std::string(impl_->readable(name)[index]);
+    return std::string(FieldTextAt(impl_->column(name), name));
+}
+
+std::size_t TClientDataSet::FieldIndex(const std::string& name) const {
+    return impl_->column(name);
+}
+
+std::string_view TClientDataSet::FieldTextAt(std::size_t index, const std::string& name) const {
+    return impl_->value(index, name);
 }
 
 std::int32_t TClientDataSet::FieldAsInteger(const std::string& name) const {
     const std::size_t index = impl_->column(name);
     const FieldDef& field = impl_->fields[index];
-    const std::string_view text = impl_->readable(name)[index];
+    const std::string_view text = impl_->value(index, name);
     std::int64_t value = 0;
     const char* end = text.data() + text.size();
     const auto [stop, error] = std::from_chars(text.data(), end, value);
@@ -330,7 +359,7 @@ std::int32_t TClientDataSet::FieldAsInteger(const std::string& name) const {
 
 bool TClientDataSet::FieldAsBoolean(const std::string& name) const {
     const std::size_t index = impl_->column(name);
-    return parseBoolean(impl_->fields[index].name, impl_->readable(name)[index]);
+    return parseBoolean(impl_->fields[index].name, impl_->value(index, name));
 }
 
 }  // namespace platform

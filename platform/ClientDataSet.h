@@ -26,7 +26,7 @@ public:
     void Insert();
     void Edit();
     void Post();
-    void SetFieldAsString(std::string_view name, std::string value);
+    void SetFieldAsString(std::string_view name, std::string_view value);
     void SetFieldAsBoolean(std::string_view name, bool value);
 
     // Makes current the first row whose column equals value exactly; False (cursor kept) when
@@ -41,6 +41,10 @@ public:
     std::string FieldAsString(const std::string& name) const override;
     std::int32_t FieldAsInteger(const std::string& name) const override;
     bool FieldAsBoolean(const std::string& name) const override;
+
+protected:
+    std::size_t FieldIndex(const std::string& name) const override;
+    std::string_view FieldTextAt(std::size_t index, const std::string& name) const override;
 
 private:
     struct Impl;

@@ -326,17 +326,23 @@ struct TSaDs::Impl {
     std::vector<std::vector<Cell>> rows;
     std::size_t current = 0;
 
-    const Cell& cell(const std::string& name) const {
-        static const Cell none;
+    std::size_t column(const std::string& name) const {
         const auto column = std::find_if(columns.begin(), columns.end(), [&](const auto& each) {
             return equalWithoutCase(each, name);
         });
         if (column == columns.end()) throw EDatabaseError("Field '" + name + "' not found");
+        return static_cast<std::size_t>(column - columns.begin());
+    }
+
+    const Cell& cell(std::size_t index) const {
+        static const Cell none;
         // As with the class library's datasets, an empty result reads as NULL.
         if (rows.empty()) return none;
         if (current >= rows.size()) throw EDatabaseError("No current record");
-        return rows[current][static_cast<std::size_t>(column - columns.begin())];
+        return rows[current][index];
     }
+
+    const Cell& cell(const std::string& name) const { return cell(column(name)); }
 
     void load(Connection& connection, const std::string& sql) {
         transaction = connection.readTransaction();
@@ -408,6 +414,14 @@ bool TSaDs::Eof() const {
 
 std::string TSaDs::FieldAsString(const std::string& name) const {
     return impl_->cell(name).text;
+}
+
+std::size_t TSaDs::FieldIndex(const std::string& name) const {
+    return impl_->column(name);
+}
+
+std::string_view TSaDs::FieldTextAt(std::size_t index, const std::string&) const {
+    return impl_->cell(index).text;
 }
 
 std::int32_t TSaDs::FieldAsInteger(const std::string& name) const {

@@ -67,6 +67,10 @@ public:
     std::int32_t FieldAsInteger(const std::string& name) const override;
     bool FieldAsBoolean(const std::string& name) const override;
 
+protected:
+    std::size_t FieldIndex(const std::string& name) const override;
+    std::string_view FieldTextAt(std::size_t index, const std::string& name) const override;
+
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;

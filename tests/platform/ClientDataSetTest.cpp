@@ -149,6 +149,38 @@ TEST_F(ClientDataSetTest, ColumnsAreFoundWithoutRegardToCase) {
     EXPECT_THROW(set.Locate("Line_Address", "1"), EDatabaseError);
 }
 
+// A walk reads through column references resolved on the first read; edits that make one
+// value longer or shorter leave the values beside it as they were.
+TEST_F(ClientDataSetTest, FieldReferencesReadEveryRowOfAWalk) {
+    for (const char* id : {"a", "bb", "ccc"}) {
+        set.Insert();
+        set.SetFieldAsString("object_subgroups_text", std::string("1/0/") + id);
+        set.SetFieldAsBoolean("export", true);
+        set.SetFieldAsString("IDXML", id);
+        set.Post();
+    }
+    ASSERT_TRUE(set.Locate("IDXML", "bb"));
+    set.Edit();
+    set.SetFieldAsString("Ets_name", "a much longer name than before");
+    set.SetFieldAsString("Ets_name", "short");
+    set.SetFieldAsString("object_subgroups_text", "");
+    set.Post();
+
+    platform::TFieldRef id("idxml"), name("ETS_NAME"), subgroups("Object_Subgroups_Text"),
+        missing("LINE_ADDRESS");
+    std::vector<std::string> rows;
+    for (set.First(); !set.Eof(); set.Next()) {
+        rows.push_back(std::string(set.FieldText(id)) + "|" + std::string(set.FieldText(name)) +
+                       "|" + std::string(set.FieldText(subgroups)) + "|" +
+                       set.FieldAsString("export"));
+    }
+    EXPECT_EQ(rows,
+              (std::vector<std::string>{"ccc||1/0/ccc|True", "bb|short||True", "a||1/0/a|True"}));
+    set.First();
+    EXPECT_THROW(set.FieldText(missing), EDatabaseError);
+    EXPECT_TRUE(set.Locate("IDXML", "bb"));
+}
+
 TEST_F(ClientDataSetTest, TextColumnsCutStoredValuesToTheirWidth) {
     set.Insert();
     set.SetFieldAsString("IDXML", std::string(300, 'i'));

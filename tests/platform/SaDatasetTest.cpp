@@ -79,6 +79,20 @@ TEST_F(SaDatasetTest, ReadsNullAsEmptyAndRejectsWhatItCannotRead) {
     EXPECT_THROW(row->FieldAsString("t"), platform::EDatabaseError);
 }
 
+TEST_F(SaDatasetTest, FieldReferencesReadEveryRowOfAWalk) {
+    support::DeltaDatabaseBuilder(dir.file("ets.db"));
+    connect(dir.file("ets.db"));
+
+    auto rows = query("SELECT 'a' AS T, NULL AS N UNION ALL SELECT 'bb', 'x' ORDER BY 1");
+    platform::TFieldRef text("t"), null("n"), missing("missing");
+    std::string read;
+    for (; !rows->Eof(); rows->Next())
+        read += std::string(rows->FieldText(text)) + "|" + std::string(rows->FieldText(null)) + ";";
+    EXPECT_EQ(read, "a|;bb|x;");
+    rows->First();
+    EXPECT_THROW(rows->FieldText(missing), platform::EDatabaseError);
+}
+
 TEST_F(SaDatasetTest, AnEmptyResultReadsAsNull) {
     support::DeltaDatabaseBuilder(dir.file("ets.db"));
     connect(dir.file("ets.db"));
