@@ -110,14 +110,14 @@ void AppendReplaced(std::string& out, std::string_view text, std::string_view pa
 }
 
 void SplitString(const std::string& text, char delimiter, TArrayOfString& pieces) {
-    const std::string rest = TrimControl(text);
+    const std::string_view rest = TrimmedControl(text);
     std::size_t start = 0;
-    for (std::size_t found = rest.find(delimiter); found != std::string::npos;
+    for (std::size_t found = rest.find(delimiter); found != std::string_view::npos;
          found = rest.find(delimiter, start)) {
-        pieces.push_back(rest.substr(start, found - start));
+        pieces.emplace_back(rest.substr(start, found - start));
         start = found + 1;
     }
-    pieces.push_back(rest.substr(start));
+    pieces.emplace_back(rest.substr(start));
 }
 
 std::unique_ptr<platform::TSaDs> OpenSaQuery(platform::TSaDb& connection, const std::string& sql,
