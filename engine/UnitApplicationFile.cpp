@@ -7,13 +7,11 @@ namespace {
 
 using platform::TXmlNode;
 
-// Every element of that name below root with an Id, keyed by it; the first in document order
-// keeps a key. attributes lists "Id" first, then what fill takes in order.
+// Every element of a list with an Id, keyed by it; the first in document order keeps a key.
+// attributes lists "Id" first, then what fill takes in order.
 template <class Map, std::size_t N, class Fill>
-void collect(const TXmlNode& root, const char* name,
+void collect(const std::vector<TXmlNode>& elements,
              const std::array<std::string_view, N>& attributes, Map& map, Fill&& fill) {
-    std::vector<TXmlNode> elements;
-    root.FindNodes(name, elements);
     std::array<std::string, N> values;
     for (const TXmlNode& element : elements) {
         if ((element.ReadAttributeStrings(attributes, values) & 1u) == 0) continue;
@@ -76,12 +74,14 @@ const TApplicationFile::Object* TApplicationFile::FindObject(std::string_view id
 }
 
 TApplicationFile::TApplicationFile(const TXmlNode& root) {
-    collect(root, "ComObjectRef",
-            std::array<std::string_view, 4>{"Id", "ObjectSize", "ReadFlag", "WriteFlag"},
+    constexpr std::string_view names[] = {"ComObjectRef", "ComObject"};
+    std::vector<TXmlNode> found[std::size(names)];
+    root.FindNodes(names, found);
+    collect(found[0], std::array<std::string_view, 4>{"Id", "ObjectSize", "ReadFlag", "WriteFlag"},
             objectRefs_, [](std::array<std::string, 4>& v) {
                 return ObjectRef{std::move(v[1]), std::move(v[2]), std::move(v[3])};
             });
-    collect(root, "ComObject",
+    collect(found[1],
             std::array<std::string_view, 8>{"Id", "Number", "Name", "FunctionText", "Priority",
                                             "ReadFlag", "WriteFlag", "ObjectSize"},
             objects_, [](std::array<std::string, 8>& v) {

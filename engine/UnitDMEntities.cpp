@@ -31,6 +31,7 @@ std::string TDM::UTF8ToHtmlEntities(const std::string& name) {
     try {
         if (name.empty()) return {};
         std::string collected;
+        collected.reserve(name.size());
         for (std::size_t i = 0; i < name.size(); ++i) {
             const auto byte = static_cast<unsigned char>(name[i]);
             if (byte == 0) continue;
@@ -43,7 +44,9 @@ std::string TDM::UTF8ToHtmlEntities(const std::string& name) {
                 const auto second = static_cast<unsigned char>(name[i + 1]);
                 if (isKeptPair(byte, second)) {
                     const int code = ((byte & 0x1F) << 6) | (second & 0x3F);
-                    collected += "&#" + std::to_string(code) + ";";
+                    collected += "&#";
+                    collected += std::to_string(code);
+                    collected += ';';
                     ++i;
                 }
             }

@@ -128,8 +128,9 @@ const char* booleanText(bool value) {
 
 // Rows are held in the reverse of the set's order: the producers always insert in front of
 // the first row, which is then a push_back. Set position p is physical index size - 1 - p.
-// A Locate index maps a column's values to the physical indices holding them, ascending, so
-// the first match in set order is the last entry.
+// A Locate index maps the hash of a column's values to the physical indices holding a value of
+// that hash, ascending, so the first match in set order is the last entry that holds the value
+// itself. The values are not copied: the rows hold them.
 struct TClientDataSet::Impl {
     std::vector<FieldDef> defs;
     std::vector<FieldDef> fields;
@@ -141,9 +142,10 @@ struct TClientDataSet::Impl {
     std::size_t editing = 0;
     // Each name as the callers spell it, resolved once.
     mutable std::unordered_map<std::string, std::size_t, NameHash, std::equal_to<>> resolved;
-    using Index =
-        std::unordered_map<std::string, std::vector<std::size_t>, NameHash, std::equal_to<>>;
+    using Index = std::unordered_map<std::size_t, std::vector<std::size_t>>;
     std::unordered_map<std::size_t, Index> indexes;
+
+    static std::size_t hashOf(std::string_view value) { return NameHash{}(value); }
 
     std::size_t physical(std::size_t setPosition) const { return rows.size() - 1 - setPosition; }
 
@@ -210,11 +212,12 @@ struct TClientDataSet::Impl {
         } else {
             const std::size_t at = editing;
             for (auto& [index, values] : indexes) {
-                const std::string_view before = rows[at][index];
-                if (buffer[index] == before) continue;
+                const std::size_t before = hashOf(rows[at][index]);
+                const std::size_t after = hashOf(buffer[index]);
+                if (before == after) continue;
                 auto& old = values.find(before)->second;
                 old.erase(std::find(old.begin(), old.end(), at));
-                auto& fresh = values[std::string(buffer[index])];
+                auto& fresh = values[after];
                 fresh.insert(std::lower_bound(fresh.begin(), fresh.end(), at), at);
             }
             rows[at].assign(buffer.bytes());
@@ -226,7 +229,7 @@ struct TClientDataSet::Impl {
     void insertAt(std::size_t setPosition) {
         const std::size_t at = rows.size() - setPosition;
         if (at == rows.size()) {
-            for (auto& [index, values] : indexes) values[std::string(buffer[index])].push_back(at);
+            for (auto& [index, values] : indexes) values[hashOf(buffer[index])].push_back(at);
         } else {
             indexes.clear();  // physical indices from here on shift; rebuilt on the next Locate
         }
@@ -238,7 +241,7 @@ struct TClientDataSet::Impl {
         auto [found, made] = indexes.try_emplace(index);
         if (made) {
             for (std::size_t at = 0; at < rows.size(); ++at)
-                found->second[std::string(rows[at][index])].push_back(at);
+                found->second[hashOf(rows[at][index])].push_back(at);
         }
         return found->second;
     }
@@ -302,9 +305,13 @@ bool TClientDataSet::Locate(std::string_view name, const std::string& value) {
     const std::size_t index = impl_->column(name);
     impl_->postPending();
     const auto& values = impl_->indexOf(index);
-    const auto found = values.find(value);
-    if (found == values.end() || found->second.empty()) return false;
-    impl_->position = impl_->physical(found->second.back());
+    const auto found = values.find(Impl::hashOf(value));
+    if (found == values.end()) return false;
+    const auto& rows = impl_->rows;
+    const auto match = std::find_if(found->second.rbegin(), found->second.rend(),
+                                    [&](std::size_t at) { return rows[at][index] == value; });
+    if (match == found->second.rend()) return false;
+    impl_->position = impl_->physical(*match);
     return true;
 }
 

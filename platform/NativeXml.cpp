@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <pugixml.hpp>
+#include <span>
 #include <stdexcept>
 #include <string_view>
 #include <unordered_map>
@@ -33,20 +34,32 @@ bool isElement(const pugi::xml_node& node) {
     return node.type() == pugi::node_element;
 }
 
-// Every element of that name below top (top itself not tested), depth first in document order;
-// visit returns False to stop. The library walks the tree itself, and the name is tested before
-// the kind of node, so most nodes cost one call.
+// Every element below top (top itself not tested) bearing one of names, depth first in
+// document order, with the place of its name; visit returns False to stop. The library walks
+// the tree itself, and the names are tested before the kind of node, so most nodes cost one
+// call.
+template <class Visit>
+void walkNamed(pugi::xml_node top, std::span<const std::string_view> names, Visit&& visit) {
+    struct Walker : pugi::xml_tree_walker {
+        Walker(std::span<const std::string_view> names, Visit& visit)
+            : names(names), visit(visit) {}
+        bool for_each(pugi::xml_node& node) override {
+            const char* written = node.name();
+            for (std::size_t i = 0; i < names.size(); ++i) {
+                if (sameName(written, names[i]) && isElement(node) && !visit(node, i)) return false;
+            }
+            return true;
+        }
+        std::span<const std::string_view> names;
+        Visit& visit;
+    } walker(names, visit);
+    top.traverse(walker);
+}
+
 template <class Visit>
 void walkNamed(pugi::xml_node top, std::string_view name, Visit&& visit) {
-    struct Walker : pugi::xml_tree_walker {
-        Walker(std::string_view name, Visit& visit) : name(name), visit(visit) {}
-        bool for_each(pugi::xml_node& node) override {
-            return !sameName(node.name(), name) || !isElement(node) || visit(node);
-        }
-        std::string_view name;
-        Visit& visit;
-    } walker(name, visit);
-    top.traverse(walker);
+    walkNamed(top, std::span<const std::string_view>(&name, 1),
+              [&](const pugi::xml_node& element, std::size_t) { return visit(element); });
 }
 
 pugi::xml_attribute findAttribute(const pugi::xml_node& element, const std::string& name) {
@@ -216,10 +229,16 @@ TXmlNode TXmlNode::FindNode(const std::string& name) const {
 }
 
 void TXmlNode::FindNodes(const std::string& name, std::vector<TXmlNode>& list) const {
-    list.clear();
+    const std::string_view names[] = {name};
+    FindNodes(names, std::span<std::vector<TXmlNode>>(&list, 1));
+}
+
+void TXmlNode::FindNodes(std::span<const std::string_view> names,
+                         std::span<std::vector<TXmlNode>> lists) const {
+    for (std::vector<TXmlNode>& list : lists) list.clear();
     if (!node_) return;
-    walkNamed(asPugi(node_), name, [&](const pugi::xml_node& element) {
-        list.push_back(TXmlNode(document_, element.internal_object()));
+    walkNamed(asPugi(node_), names, [&](const pugi::xml_node& element, std::size_t at) {
+        lists[at].push_back(TXmlNode(document_, element.internal_object()));
         return true;
     });
 }

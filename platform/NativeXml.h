@@ -28,6 +28,9 @@ public:
     TXmlNode FindNode(const std::string& name) const;
     // Empties list, then adds every element of that name below this node in document order.
     void FindNodes(const std::string& name, std::vector<TXmlNode>& list) const;
+    // The same for several names in one walk: lists[i] receives the elements named names[i].
+    void FindNodes(std::span<const std::string_view> names,
+                   std::span<std::vector<TXmlNode>> lists) const;
     // First element below, depth first, of that name whose attribute equals value (value too
     // compared without regard to case).
     TXmlNode NodeByAttributeValue(const std::string& name, const std::string& attribute,

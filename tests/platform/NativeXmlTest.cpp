@@ -131,6 +131,30 @@ TEST_F(NativeXmlTest, FindNodesListsOuterBeforeInnerInDocumentOrder) {
     EXPECT_TRUE(list.empty());
 }
 
+// One walk for several names lists what a walk per name lists, nested elements and names
+// that begin alike included.
+TEST_F(NativeXmlTest, FindNodesForSeveralNamesListsWhatOneWalkPerNameLists) {
+    const TXmlNode root = load(
+        "<r><ComObjectRef id=\"1\"><comobject id=\"2\"/><ComObjectRef id=\"3\"/></ComObjectRef>"
+        "<x><COMOBJECT id=\"4\"><ComObject id=\"5\"/></COMOBJECT></x><ComObjectRefs id=\"6\"/>"
+        "</r>");
+    const std::string_view names[] = {"ComObjectRef", "ComObject", "missing"};
+    std::vector<TXmlNode> lists[3] = {{root}, {root}, {root}};
+    root.FindNode("x").FindNodes(names, lists);
+    EXPECT_EQ(ids(lists[1]), (std::vector<std::string>{"4", "5"}));
+    root.FindNodes(names, lists);
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+        std::vector<TXmlNode> alone;
+        root.FindNodes(std::string(names[i]), alone);
+        EXPECT_EQ(ids(lists[i]), ids(alone)) << names[i];
+    }
+    EXPECT_EQ(ids(lists[0]), (std::vector<std::string>{"1", "3"}));
+    EXPECT_EQ(ids(lists[1]), (std::vector<std::string>{"2", "4", "5"}));
+    EXPECT_TRUE(lists[2].empty());
+    TXmlNode().FindNodes(names, lists);
+    EXPECT_TRUE(lists[0].empty());
+}
+
 TEST_F(NativeXmlTest, NodeByAttributeValueFindsTheFirstMatchIgnoringCase) {
     const TXmlNode root = load(
         "<r><Project Id=\"p-1\" n=\"1\"/><PROJECT ID=\"P-1\" n=\"2\"/><Project n=\"no id\"/>"
