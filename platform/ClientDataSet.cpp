@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -100,6 +101,70 @@ private:
     std::string bytes_;
 };
 
+// The rows of one column by the hash of their values: one slot per row, in one table of
+// slots, so that a lookup mostly touches one place in memory. Rows whose values share a hash
+// lie in one probe run; the caller compares the values themselves.
+class HashIndex {
+public:
+    void add(std::size_t hash, std::size_t at) {
+        if ((taken_ + 1) * 2 > slots_.size()) rebuild();
+        std::size_t place = hash & mask();
+        while (slots_[place].at < Tombstone) place = (place + 1) & mask();
+        if (slots_[place].at == Empty) ++taken_;
+        slots_[place] = {hash, at};
+        ++rows_;
+    }
+
+    void remove(std::size_t hash, std::size_t at) {
+        if (slots_.empty()) return;
+        for (std::size_t place = hash & mask(); slots_[place].at != Empty;
+             place = (place + 1) & mask()) {
+            if (slots_[place].hash == hash && slots_[place].at == at) {
+                slots_[place].at = Tombstone;
+                --rows_;
+                return;
+            }
+        }
+    }
+
+    // Calls visit with every row whose value has that hash.
+    template <class Visit>
+    void forEach(std::size_t hash, Visit&& visit) const {
+        if (slots_.empty()) return;
+        for (std::size_t place = hash & mask(); slots_[place].at != Empty;
+             place = (place + 1) & mask()) {
+            if (slots_[place].hash == hash && slots_[place].at < Tombstone) visit(slots_[place].at);
+        }
+    }
+
+private:
+    static constexpr std::size_t Empty = std::numeric_limits<std::size_t>::max();
+    static constexpr std::size_t Tombstone = Empty - 1;
+    struct Slot {
+        std::size_t hash = 0;
+        std::size_t at = Empty;
+    };
+
+    std::size_t mask() const { return slots_.size() - 1; }
+
+    // A table of at least four slots per row, without the tombstones that edits left.
+    void rebuild() {
+        std::size_t size = 64;
+        while (size < (rows_ + 1) * 4) size *= 2;
+        std::vector<Slot> old(size);
+        old.swap(slots_);
+        taken_ = 0;
+        rows_ = 0;
+        for (const Slot& slot : old) {
+            if (slot.at < Tombstone) add(slot.hash, slot.at);
+        }
+    }
+
+    std::vector<Slot> slots_;  // a power of two; at most half taken, tombstones counted
+    std::size_t taken_ = 0;
+    std::size_t rows_ = 0;
+};
+
 // Boolean texts as the class library reads them: by their first letter; empty is False.
 bool parseBoolean(const std::string& name, std::string_view text) {
     if (text.empty()) return false;
@@ -128,9 +193,9 @@ const char* booleanText(bool value) {
 
 // Rows are held in the reverse of the set's order: the producers always insert in front of
 // the first row, which is then a push_back. Set position p is physical index size - 1 - p.
-// A Locate index maps the hash of a column's values to the physical indices holding a value of
-// that hash, ascending, so the first match in set order is the last entry that holds the value
-// itself. The values are not copied: the rows hold them.
+// A Locate index finds the physical indices of the rows whose value in its column has a hash;
+// the first match in set order is the largest of them that holds the value itself. The values
+// are not copied: the rows hold them.
 struct TClientDataSet::Impl {
     std::vector<FieldDef> defs;
     std::vector<FieldDef> fields;
@@ -142,8 +207,7 @@ struct TClientDataSet::Impl {
     std::size_t editing = 0;
     // Each name as the callers spell it, resolved once.
     mutable std::unordered_map<std::string, std::size_t, NameHash, std::equal_to<>> resolved;
-    using Index = std::unordered_map<std::size_t, std::vector<std::size_t>>;
-    std::unordered_map<std::size_t, Index> indexes;
+    std::unordered_map<std::size_t, HashIndex> indexes;
 
     static std::size_t hashOf(std::string_view value) { return NameHash{}(value); }
 
@@ -215,10 +279,8 @@ struct TClientDataSet::Impl {
                 const std::size_t before = hashOf(rows[at][index]);
                 const std::size_t after = hashOf(buffer[index]);
                 if (before == after) continue;
-                auto& old = values.find(before)->second;
-                old.erase(std::find(old.begin(), old.end(), at));
-                auto& fresh = values[after];
-                fresh.insert(std::lower_bound(fresh.begin(), fresh.end(), at), at);
+                values.remove(before, at);
+                values.add(after, at);
             }
             rows[at].assign(buffer.bytes());
         }
@@ -229,7 +291,7 @@ struct TClientDataSet::Impl {
     void insertAt(std::size_t setPosition) {
         const std::size_t at = rows.size() - setPosition;
         if (at == rows.size()) {
-            for (auto& [index, values] : indexes) values[hashOf(buffer[index])].push_back(at);
+            for (auto& [index, values] : indexes) values.add(hashOf(buffer[index]), at);
         } else {
             indexes.clear();  // physical indices from here on shift; rebuilt on the next Locate
         }
@@ -237,11 +299,11 @@ struct TClientDataSet::Impl {
         position = setPosition;
     }
 
-    const Index& indexOf(std::size_t index) {
+    const HashIndex& indexOf(std::size_t index) {
         auto [found, made] = indexes.try_emplace(index);
         if (made) {
             for (std::size_t at = 0; at < rows.size(); ++at)
-                found->second[hashOf(rows[at][index])].push_back(at);
+                found->second.add(hashOf(rows[at][index]), at);
         }
         return found->second;
     }
@@ -304,14 +366,13 @@ void TClientDataSet::SetFieldAsBoolean(std::string_view name, bool value) {
 bool TClientDataSet::Locate(std::string_view name, const std::string& value) {
     const std::size_t index = impl_->column(name);
     impl_->postPending();
-    const auto& values = impl_->indexOf(index);
-    const auto found = values.find(Impl::hashOf(value));
-    if (found == values.end()) return false;
     const auto& rows = impl_->rows;
-    const auto match = std::find_if(found->second.rbegin(), found->second.rend(),
-                                    [&](std::size_t at) { return rows[at][index] == value; });
-    if (match == found->second.rend()) return false;
-    impl_->position = impl_->physical(*match);
+    std::optional<std::size_t> first;
+    impl_->indexOf(index).forEach(Impl::hashOf(value), [&](std::size_t at) {
+        if ((!first || at > *first) && rows[at][index] == value) first = at;
+    });
+    if (!first) return false;
+    impl_->position = impl_->physical(*first);
     return true;
 }
 
