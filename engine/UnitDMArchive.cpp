@@ -67,9 +67,14 @@ std::vector<TXmlNode> descendants(const TXmlNode& node, const std::string& name)
     return list;
 }
 
-// Pieces a RefId may lack count as empty.
-std::string piece(const TArrayOfString& pieces, std::size_t index) {
-    return index < pieces.size() ? pieces[index] : std::string();
+// The first count pieces of a RefId joined by "_"; pieces it lacks count as empty.
+std::string joinedPieces(const TArrayOfString& pieces, std::size_t count) {
+    std::string joined;
+    for (std::size_t index = 0; index < count; ++index) {
+        if (index > 0) joined += '_';
+        if (index < pieces.size()) joined += pieces[index];
+    }
+    return joined;
 }
 
 }  // namespace
@@ -239,8 +244,8 @@ std::unique_ptr<TClientDataSet> TDM::GetDevicesXML(const TZQ_ListItem& project) 
                         const std::string refId = reference.ReadAttributeString("RefId");
                         pieces.clear();
                         SplitString(refId, '_', pieces);
-                        const std::string applicationId = piece(pieces, 0) + "_" + piece(pieces, 1);
-                        const std::string objectId = applicationId + "_" + piece(pieces, 2);
+                        const std::string applicationId = joinedPieces(pieces, 2);
+                        const std::string objectId = joinedPieces(pieces, 3);
                         if (!CommObjectsDS) InitCommObjectClienteDataSet();
                         if (!ManufacturerFiles) {
                             ManufacturerFiles = std::make_unique<TManufacturerFiles>();
