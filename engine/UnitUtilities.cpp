@@ -16,10 +16,16 @@ bool isControlOrBlank(char c) {
 
 }  // namespace
 
+// Identifiers in one archive share long prefixes: equal bytes are passed without lowering.
 bool CaseInsensitiveLess::operator()(const std::string& left, const std::string& right) const {
-    return std::lexicographical_compare(
-        left.begin(), left.end(), right.begin(), right.end(),
-        [](char a, char b) { return platform::asciiLower(a) < platform::asciiLower(b); });
+    const std::size_t common = std::min(left.size(), right.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        if (left[i] == right[i]) continue;
+        const char a = platform::asciiLower(left[i]);
+        const char b = platform::asciiLower(right[i]);
+        if (a != b) return a < b;
+    }
+    return left.size() < right.size();
 }
 
 std::string TwoDigits(int value) {

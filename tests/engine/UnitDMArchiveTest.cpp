@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -77,6 +78,23 @@ TEST(SplitStringTest, AppendsThePiecesOfTheTrimmedText) {
         TArrayOfString pieces = c.before;
         SplitString(c.text, '_', pieces);
         EXPECT_EQ(pieces, c.after) << "'" << c.text << "'";
+    }
+}
+
+// The application cache orders its identifiers as their lower-case forms order, so that one
+// spelled in another case finds the same entry.
+TEST(CaseInsensitiveLessTest, OrdersAsTheLowerCaseFormsOrder) {
+    const auto lowered = [](std::string text) {
+        for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+    };
+    const char* ids[] = {"M-00FA_A-1022-11-1BBE", "m-00fa_a-1022-11-1bbe",  "M-00FA_A-1022-11-1BBF",
+                         "M-00FA_A-1022",         "M-00FA_A-1022-11-1BBE_", "M-00FA_A-1022-11-1BB@",
+                         "M-00FA_A-1022-11-1BB[", "M-00FA_A-1022-11-1BB_",  ""};
+    const CaseInsensitiveLess less;
+    for (const char* left : ids) {
+        for (const char* right : ids)
+            EXPECT_EQ(less(left, right), lowered(left) < lowered(right)) << left << " " << right;
     }
 }
 
