@@ -65,7 +65,7 @@ public:
     }
     // A text as its literal, blanks kept.
     StatementLine& value(std::string_view text) {
-        AppendSQLValue(line_, text, false, true, doubleBackslashes_);
+        QuoteSQLValue(line_, text, false, true, doubleBackslashes_);
         return *this;
     }
     // A name: its line breaks become one blank, and it is trimmed.

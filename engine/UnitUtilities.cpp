@@ -67,14 +67,8 @@ void WriteRegistryString(const std::string& key, const std::string& name, const 
     }
 }
 
-std::string QuoteSQLValue(const std::string& value, bool emptyAsNull, bool keepSpaces) {
-    std::string quoted;
-    AppendSQLValue(quoted, value, emptyAsNull, keepSpaces, false);
-    return quoted;
-}
-
-void AppendSQLValue(std::string& out, std::string_view value, bool emptyAsNull, bool keepSpaces,
-                    bool doubleBackslashes) {
+void QuoteSQLValue(std::string& out, std::string_view value, bool emptyAsNull, bool keepSpaces,
+                   bool doubleBackslashes) {
     const std::string_view trimmed = TrimmedControl(value);
     if (trimmed.empty()) {
         out += emptyAsNull ? "NULL" : "''";

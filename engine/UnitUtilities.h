@@ -23,11 +23,10 @@ void ReadRegistryString(const std::string& key, const std::string& name,
 void WriteRegistryString(const std::string& key, const std::string& name, const std::string& value,
                          TRootKey rootKey, bool canCreate);
 
-// The SQL literal of a text: "''" (or NULL) for a blank text, else quoted, apostrophes doubled.
-std::string QuoteSQLValue(const std::string& value, bool emptyAsNull, bool keepSpaces);
-// Appends QuoteSQLValue's literal to out; doubleBackslashes also doubles each backslash in it.
-void AppendSQLValue(std::string& out, std::string_view value, bool emptyAsNull, bool keepSpaces,
-                    bool doubleBackslashes);
+// Appends the SQL literal of a text to out: "''" (or NULL) for a blank text, else quoted,
+// apostrophes doubled; doubleBackslashes also doubles each backslash, as MySQL needs.
+void QuoteSQLValue(std::string& out, std::string_view value, bool emptyAsNull, bool keepSpaces,
+                   bool doubleBackslashes);
 // Trims (codes up to 32) and replaces every occurrence of pattern, left to right.
 std::string ReplaceString(const std::string& text, const std::string& pattern,
                           const std::string& replacement);
