@@ -98,6 +98,14 @@ protected:
         return platform::fileExists(path) ? support::readFile(path) : std::string();
     }
 
+    // The header lines a new export's writer puts into the file.
+    std::vector<std::string> headerLines(bool sqlite) {
+        dm().TXTGenerator = std::make_unique<TTXTFileGenerator>();
+        dm().TXTGenerator->FullPath = path;
+        dm().AppendHeader(sqlite);
+        return lines(written());
+    }
+
     support::TempDir folder;
     const std::string path = folder.file("export.kvra");
 };
@@ -140,11 +148,8 @@ TEST_F(UnitDMExportTest, HeaderHasNineCommentLines) {
     dm().ProjectName = "Haus 50%";
     dm().HeaderWebAddress = "https://example.org/melvarin";
     for (bool sqlite : {false, true}) {
-        dm().TXTGenerator = std::make_unique<TTXTFileGenerator>();
-        dm().TXTGenerator->FullPath = path;
-        dm().AppendHeader(sqlite);
         const std::string m = sqlite ? "--" : "#";
-        EXPECT_EQ(lines(written()),
+        EXPECT_EQ(headerLines(sqlite),
                   (std::vector<std::string>{
                       m + "Melvarin File Generated",
                       m + "Tool Version: " + MELVARIN_VERSION,
@@ -168,11 +173,8 @@ TEST_F(UnitDMExportTest, HeaderTextsFromTheStoreStayOnTheirCommentLine) {
     dm().DBFileName = "/home/user/Plan\r\nDROP TABLE x;\r.knxproj";
     dm().ProjectName = "Haus\r\nDELETE FROM y;\n";
     for (bool sqlite : {false, true}) {
-        dm().TXTGenerator = std::make_unique<TTXTFileGenerator>();
-        dm().TXTGenerator->FullPath = path;
-        dm().AppendHeader(sqlite);
         const std::string m = sqlite ? "--" : "#";
-        const std::vector<std::string> out = lines(written());
+        const std::vector<std::string> out = headerLines(sqlite);
         ASSERT_EQ(out.size(), 9u);
         EXPECT_EQ(out[6], m + "ETS Database file name: `/home/user/Plan  DROP TABLE x; .knxproj`");
         EXPECT_EQ(out[8], m + "ETS Project name: `Haus  DELETE FROM y; `");
