@@ -2,9 +2,9 @@
 
 #include "platform/FileSystem.h"
 
-std::optional<std::string> FindArchiveFile(const std::string& folder,
-                                           const std::vector<std::string>& pieces) {
-    std::string relative;
+std::optional<platform::NativePath> FindArchiveFile(const platform::NativePath& folder,
+                                                    const std::vector<std::string>& pieces) {
+    platform::NativePath relative;
     for (const std::string& piece : pieces) {
         if (piece.find_first_of("/\\") != std::string::npos) return std::nullopt;
         if (piece.empty()) continue;
@@ -12,7 +12,7 @@ std::optional<std::string> FindArchiveFile(const std::string& folder,
         relative += piece;
     }
     // findWithoutCase refuses "." and ".." pieces itself.
-    std::optional<std::string> found = platform::findWithoutCase(folder, relative);
+    std::optional<platform::NativePath> found = platform::findWithoutCase(folder, relative);
     if (found && !platform::fileExists(*found)) return std::nullopt;
     return found;
 }

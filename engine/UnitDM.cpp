@@ -13,6 +13,7 @@
 #include "engine/UnitTXTFileGenerator.h"
 #include "engine/UnitUtilities.h"
 #include "platform/ClientDataSet.h"
+#include "platform/Cp1252.h"
 #include "platform/Environment.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageBox.h"
@@ -23,16 +24,18 @@ namespace {
 
 const std::string DefaultDBAccount = "vorpa";
 
-// The account from the environment when it is given there; the default otherwise.
+// The account from the environment, as the program's 8-bit text, when it is given there; the
+// default otherwise.
 std::string accountSetting(const char* variable) {
-    const std::string value = platform::environmentVariable(variable).value_or("");
+    const std::string value =
+        platform::utf8ToAnsi(platform::environmentVariable(variable).value_or(""));
     return value.empty() ? DefaultDBAccount : value;
 }
 
 // A plain box, OK only, as the program's own short messages are shown.
-void showPlainMessage(const std::string& text) {
+void showPlainMessage(const std::string& text, const platform::NativePath& path = {}) {
     platform::MessageBoxRequest request;
-    request.text = text;
+    request.setText(text, path);
     request.caption = "Melvarin";
     platform::showMessageBox(request);
 }
@@ -75,7 +78,7 @@ void TDM::DataModuleCreate() {
     FileLogger->FileMode = 2;
     LogFolder = platform::programFolder() + "Log/";
     if (!platform::directoryExists(LogFolder) && !platform::createDirectory(LogFolder)) {
-        showPlainMessage("Impossibile creare la cartella per il log: " + LogFolder);
+        showPlainMessage("Impossibile creare la cartella per il log: ", LogFolder);
     }
     Localizer = std::make_unique<TLocalizer>();
     LoadSettings();
@@ -88,8 +91,8 @@ bool TDM::LoadSettings() {
         const auto root = TRootKey::HKEY_CURRENT_USER;
         ReadRegistryString(settingsKey(), "LastLang", defaultCode, LanguageCode, root, true);
         Localizer->SetLanguage(LanguageCode);
-        ReadRegistryString(settingsKey(), "LastPath4DB", "", LastPath4DB, root, true);
-        ReadRegistryString(settingsKey(), "LastPathExport", "", LastPathExport, root, true);
+        ReadRegistryPath(settingsKey(), "LastPath4DB", "", LastPath4DB, root, true);
+        ReadRegistryPath(settingsKey(), "LastPathExport", "", LastPathExport, root, true);
         ReadRegistryString(settingsKey(), "LastDBType", "1", LastDBType, root, true);
         return true;
     });
@@ -97,8 +100,8 @@ bool TDM::LoadSettings() {
 
 void TDM::SaveSettings() {
     const auto root = TRootKey::HKEY_CURRENT_USER;
-    WriteRegistryString(settingsKey(), "LastPath4DB", LastPath4DB, root, true);
-    WriteRegistryString(settingsKey(), "LastPathExport", LastPathExport, root, true);
+    WriteRegistryPath(settingsKey(), "LastPath4DB", LastPath4DB, root, true);
+    WriteRegistryPath(settingsKey(), "LastPathExport", LastPathExport, root, true);
     WriteRegistryString(settingsKey(), "LastLang", LanguageCode, root, true);
     WriteRegistryString(settingsKey(), "LastDBType", LastDBType, root, true);
 }

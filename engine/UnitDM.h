@@ -9,6 +9,7 @@
 #include "engine/ZQListItem.h"
 #include "platform/AdoConnection.h"
 #include "platform/FileDialog.h"
+#include "platform/NativePath.h"
 #include "platform/NativeXml.h"
 #include "platform/SaDataset.h"
 
@@ -56,20 +57,20 @@ public:
     // Fields.
     std::unique_ptr<TZQ_EventLogger> EventLogger;
     std::unique_ptr<TZQ_File_Logger> FileLogger;
-    std::string LogFolder;
-    std::string LastPath4DB;
-    std::string LastPathExport;
-    std::string DBFileName;
-    std::string ExportFileName;
+    platform::NativePath LogFolder;
+    platform::NativePath LastPath4DB;
+    platform::NativePath LastPathExport;
+    platform::NativePath DBFileName;
+    platform::NativePath ExportFileName;
     std::uint8_t DBKind;
     std::unique_ptr<TTXTFileGenerator> TXTGenerator;
     std::string ProjectName;
     std::unique_ptr<TLocalizer> Localizer;
     std::string LanguageCode;
     std::string LastDBType;
-    std::string ProjectsFolder;
+    platform::NativePath ProjectsFolder;
     // The folder the latest archive opening made to hold ProjectsFolder; "" once it is gone.
-    std::string PrivateFolder;
+    platform::NativePath PrivateFolder;
     std::unique_ptr<platform::TNativeXml> MasterXml;
     std::unique_ptr<platform::TNativeXml> ProjectXml;
     std::unique_ptr<TManufacturerFiles> ManufacturerFiles;
@@ -101,9 +102,9 @@ public:
                      const std::string& procedure, const std::string& errorText);
 
     // Source detection and opening.
-    std::uint8_t CheckDBversion(const std::string& fileName, std::string& message);
+    std::uint8_t CheckDBversion(const platform::NativePath& fileName, std::string& message);
     bool ConnectToDBDirect(std::string& message);
-    void GetPathRunTimeSQLAnyWhere8(std::string& path);
+    void GetPathRunTimeSQLAnyWhere8(platform::NativePath& path);
     void CloseConnections();
 
     // Database queries; each result is owned by the caller, nullptr after a failure.
@@ -116,7 +117,7 @@ public:
     // Archive documents and readers.
     bool ReadHWXml();
     bool ReadProjectXml(const std::string& projectId);
-    void DeleteFolder(const std::string& folder);
+    void DeleteFolder(const platform::NativePath& folder);
     std::unique_ptr<platform::TClientDataSet> GetEIBGroupsXML(const TZQ_ListItem& project);
     std::int32_t GetMainGroupNumber(const platform::TXmlNode& mainRange);
     std::int32_t GetMiddleGroupNumber(const platform::TXmlNode& mainRange,

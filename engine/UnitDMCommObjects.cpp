@@ -105,7 +105,8 @@ bool TDM::InsertInfoComObject(const TXmlNode& reference, const std::string& refI
         const std::string& manufacturerId = pieces[0];
         // Only the log messages need the path.
         const auto applicationPath = [&] {
-            return ProjectsFolder + manufacturerId + "/" + applicationId + ".xml";
+            return platform::pathText(ProjectsFolder + manufacturerId + "/" + applicationId +
+                                      ".xml");
         };
 
         const TApplicationFile* application = nullptr;
@@ -117,8 +118,8 @@ bool TDM::InsertInfoComObject(const TXmlNode& reference, const std::string& refI
                 FindArchiveFile(ProjectsFolder, {manufacturerId, applicationId + ".xml"});
             if (!path) {
                 LogErrorMessage("Not found Manufacturer file \"" + applicationId +
-                                    ".xml\" in folder \"" + ProjectsFolder + manufacturerId +
-                                    "/\" !",
+                                    ".xml\" in folder \"" +
+                                    platform::pathText(ProjectsFolder + manufacturerId) + "/\" !",
                                 "UnitDM", "InsertInfoComObject");
                 return false;
             }

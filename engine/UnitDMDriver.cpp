@@ -16,9 +16,9 @@ namespace {
 
 void showIncompleteExportBox(const TDM& dm) {
     platform::MessageBoxRequest request;
-    request.text =
-        "Not all the data has been correctly exported !\r\nPlease check the log file \"" +
-        dm.FileLogger->FullFileName + "\" for further details.";
+    request.setText(
+        "Not all the data has been correctly exported !\r\nPlease check the log file \"",
+        dm.FileLogger->FullFileName, "\" for further details.");
     request.icon = platform::MessageIcon::Error;
     request.buttons = platform::MessageButtons::Ok;
     platform::showMessageBox(request);
@@ -59,7 +59,7 @@ bool TDM::Export2KvraFile(std::int32_t projectID, const std::string& projectName
         // The writer drops the lines of a file it cannot create without raising anything, so
         // sections that "succeeded" may still have left no file behind.
         if (TXTGenerator->DroppedLines > 0) {
-            LogErrorMessage("The export file \"" + TXTGenerator->FullPath +
+            LogErrorMessage("The export file \"" + platform::pathText(TXTGenerator->FullPath) +
                                 "\" could not be written: " + TXTGenerator->DropReason,
                             "UnitDM", "Export2KvraFile");
             return false;

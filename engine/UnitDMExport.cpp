@@ -12,6 +12,7 @@
 #include "platform/Clock.h"
 #include "platform/DataSet.h"
 #include "platform/Locale.h"
+#include "platform/NativePath.h"
 
 namespace {
 
@@ -129,7 +130,8 @@ void TDM::AppendHeader(bool sqliteDialect) {
         writer.WriteLine(m);
         writer.WriteLine(m + "Creation Date: " + creationDate());
         writer.WriteLine(m);
-        writer.WriteLine(m + "ETS Database file name: `" + oneLine(DBFileName) + "`");
+        writer.WriteLine(m + "ETS Database file name: `" + oneLine(platform::pathText(DBFileName)) +
+                         "`");
         std::string version;
         GetDBVersion(version);
         writer.WriteLine(m + "DB version: " + version);

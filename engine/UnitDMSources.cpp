@@ -28,20 +28,20 @@ constexpr const char* FallbackArchiveName = "knxproj";
 const std::string DatabaseDBType = "1";
 const std::string ArchiveDBType = "2";
 
-std::string fileNamePart(const std::string& path) {
+platform::NativePath fileNamePart(const platform::NativePath& path) {
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // With its closing "/"; empty for a bare name.
-std::string folderPart(const std::string& path) {
+platform::NativePath folderPart(const platform::NativePath& path) {
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
 // From the last dot of the name part, dot included; empty when the name has none.
-std::string extensionPart(const std::string& path) {
-    const std::string name = fileNamePart(path);
+std::string extensionPart(const platform::NativePath& path) {
+    const platform::NativePath name = fileNamePart(path);
     const std::size_t dot = name.rfind('.');
     return dot == std::string::npos ? std::string() : name.substr(dot);
 }
@@ -133,7 +133,7 @@ bool connectDatabase(TDM& dm, std::string& message) {
         connection.SaSysDllPath.clear();
     } else {
         connection.SaVersion = platform::TSaVersion::sa80;
-        std::string runtimeFolder;
+        platform::NativePath runtimeFolder;
         dm.GetPathRunTimeSQLAnyWhere8(runtimeFolder);
         connection.SaSysDllPath = runtimeFolder;
     }
@@ -152,9 +152,10 @@ bool connectDatabase(TDM& dm, std::string& message) {
 }
 
 bool unpackArchive(TDM& dm, std::string& message) {
-    std::string folder = platform::tempFolder();
+    platform::NativePath folder = platform::tempFolder();
     if (folder.empty()) folder = folderPart(dm.DBFileName);
-    std::string name = ReplaceString(fileNamePart(dm.DBFileName), extensionPart(dm.DBFileName), "");
+    platform::NativePath name =
+        ReplaceString(fileNamePart(dm.DBFileName), extensionPart(dm.DBFileName), "");
     if (name.empty() || name == "." || name == "..") name = FallbackArchiveName;
     // A folder of this opening's own: nothing that was there before, the user's or another
     // user's, is unpacked into or later deleted with it.
@@ -176,7 +177,7 @@ bool unpackArchive(TDM& dm, std::string& message) {
 
 }  // namespace
 
-std::uint8_t TDM::CheckDBversion(const std::string& fileName, std::string& message) {
+std::uint8_t TDM::CheckDBversion(const platform::NativePath& fileName, std::string& message) {
     if (platform::equalWithoutCase(extensionPart(fileName), ".knxproj")) {
         LastDBType = ArchiveDBType;
         return DBKindKnxProj;
@@ -203,7 +204,7 @@ bool TDM::ConnectToDBDirect(std::string& message) {
     });
 }
 
-void TDM::GetPathRunTimeSQLAnyWhere8(std::string& path) {
+void TDM::GetPathRunTimeSQLAnyWhere8(platform::NativePath& path) {
     path.clear();
     guarded(*this, "UnitDM", "GetPathRunTimeSQLAnyWhere8",
             [&] { path = platform::programFolder(); });

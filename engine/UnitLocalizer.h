@@ -2,12 +2,14 @@
 
 #include <string>
 
+#include "platform/NativePath.h"
+
 // The user-visible texts by numeric id, from the current language library.
 class TLocalizer {
 public:
     TLocalizer();
 
-    std::string LibraryFileName = "LangENG.dll";
+    platform::NativePath LibraryFileName = "LangENG.dll";
 
     // Points at "lang" + code + ".dll" without loading it; always True.
     bool SetLanguage(const std::string& code);

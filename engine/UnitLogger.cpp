@@ -83,7 +83,7 @@ std::string indentContinuationLines(const std::string& message) {
 
 TZQ_File_Logger::TZQ_File_Logger() = default;
 
-void TZQ_File_Logger::SetLogFolder(const std::string& folder) {
+void TZQ_File_Logger::SetLogFolder(const platform::NativePath& folder) {
     LogFolder = folder;
     if (LogFolder.empty() || !platform::directoryExists(LogFolder)) {
         LogFolder = platform::tempFolder();
@@ -94,11 +94,11 @@ void TZQ_File_Logger::SetLogFolder(const std::string& folder) {
 void TZQ_File_Logger::OpenLogFile() {
     const platform::DateTime at = platform::now();
     FileName = FilePrefix + datePartOfFileName(FileMode, at) + Extension;
-    const std::string fullPath = LogFolder + FileName;
+    const platform::NativePath fullPath = LogFolder + FileName;
     if (!platform::fileExists(fullPath)) {
-        std::FILE* created = std::fopen(platform::nativePath(fullPath).c_str(), "ab");
+        std::FILE* created = std::fopen(fullPath.c_str(), "ab");
         if (created == nullptr || std::fclose(created) != 0) {
-            throw std::runtime_error("Could not create log file " + fullPath);
+            throw std::runtime_error("Could not create log file " + platform::pathText(fullPath));
         }
     }
     FullFileName = fullPath;
@@ -110,10 +110,10 @@ void TZQ_File_Logger::Log(const std::string& message) {
     // written, so that the lost entry leaves a trace in the event log.
     if (!Initialized) OpenLogFile();
     // Appending creates the file again when it was deleted since the last entry.
-    std::FILE* file = std::fopen(platform::nativePath(FullFileName).c_str(), "ab");
+    std::FILE* file = std::fopen(FullFileName.c_str(), "ab");
     if (file == nullptr) {
-        throw std::runtime_error("Could not open log file " + FullFileName + ": " +
-                                 std::strerror(errno));
+        throw std::runtime_error("Could not open log file " + platform::pathText(FullFileName) +
+                                 ": " + std::strerror(errno));
     }
     std::string entry = indentContinuationLines(message);
     if (WithTimeStamp) entry = formatDateTime(TimeStampFormat, platform::now()) + " - " + entry;
@@ -122,7 +122,7 @@ void TZQ_File_Logger::Log(const std::string& message) {
     const int writeError = errno;
     const bool closed = std::fclose(file) == 0;
     if (!written || !closed) {
-        throw std::runtime_error("Could not write log file " + FullFileName + ": " +
-                                 std::strerror(written ? errno : writeError));
+        throw std::runtime_error("Could not write log file " + platform::pathText(FullFileName) +
+                                 ": " + std::strerror(written ? errno : writeError));
     }
 }

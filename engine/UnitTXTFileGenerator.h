@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/NativePath.h"
+
 namespace platform {
 class AppendFile;
 }
@@ -14,10 +16,10 @@ public:
     TTXTFileGenerator();
     virtual ~TTXTFileGenerator();  // closes the file if it is open
 
-    std::string Folder;  // used only when FullPath is empty; must end with a separator
+    platform::NativePath Folder;  // used only when FullPath is empty; must end with a separator
     bool Opened = false;
-    std::string FileName;
-    std::string FullPath;
+    platform::NativePath FileName;
+    platform::NativePath FullPath;
     std::string ErrorMessage;
 
     // True when the file is ready for appending; False with ErrorMessage when there is no

@@ -14,6 +14,34 @@ bool isControlOrBlank(char c) {
     return static_cast<unsigned char>(c) <= 32;
 }
 
+// Texts and paths are read and written alike; only the store's reading of the value differs.
+using RegistryRead = std::string (platform::TRegistry::*)(const std::string&) const;
+using RegistryWrite = void (platform::TRegistry::*)(const std::string&, const std::string&);
+
+void readRegistryValue(const std::string& key, const std::string& name,
+                       const std::string& defaultValue, std::string& value, bool canCreate,
+                       RegistryRead read, RegistryWrite write) {
+    value.clear();
+    platform::TRegistry registry;
+    const bool keyExisted = registry.KeyExists(key);
+    if (canCreate || keyExisted) {
+        // The key is closed by the registry's destructor, also after a failure.
+        if (registry.OpenKey(key, canCreate)) {
+            value = (registry.*read)(name);
+            if (canCreate && !keyExisted) (registry.*write)(name, defaultValue);
+        }
+    }
+    if (value.empty()) value = defaultValue;
+}
+
+void writeRegistryValue(const std::string& key, const std::string& name, const std::string& value,
+                        bool canCreate, RegistryWrite write) {
+    platform::TRegistry registry;
+    if ((registry.KeyExists(key) || canCreate) && registry.OpenKey(key, canCreate)) {
+        (registry.*write)(name, value);
+    }
+}
+
 }  // namespace
 
 // Identifiers in one archive share long prefixes: equal bytes are passed without lowering.
@@ -46,25 +74,25 @@ std::string TrimControl(const std::string& text) {
 void ReadRegistryString(const std::string& key, const std::string& name,
                         const std::string& defaultValue, std::string& value, TRootKey,
                         bool canCreate) {
-    value.clear();
-    platform::TRegistry registry;
-    const bool keyExisted = registry.KeyExists(key);
-    if (canCreate || keyExisted) {
-        // The key is closed by the registry's destructor, also after a failure.
-        if (registry.OpenKey(key, canCreate)) {
-            value = registry.ReadString(name);
-            if (canCreate && !keyExisted) registry.WriteString(name, defaultValue);
-        }
-    }
-    if (value.empty()) value = defaultValue;
+    readRegistryValue(key, name, defaultValue, value, canCreate, &platform::TRegistry::ReadString,
+                      &platform::TRegistry::WriteString);
 }
 
 void WriteRegistryString(const std::string& key, const std::string& name, const std::string& value,
                          TRootKey, bool canCreate) {
-    platform::TRegistry registry;
-    if ((registry.KeyExists(key) || canCreate) && registry.OpenKey(key, canCreate)) {
-        registry.WriteString(name, value);
-    }
+    writeRegistryValue(key, name, value, canCreate, &platform::TRegistry::WriteString);
+}
+
+void ReadRegistryPath(const std::string& key, const std::string& name,
+                      const platform::NativePath& defaultValue, platform::NativePath& value,
+                      TRootKey, bool canCreate) {
+    readRegistryValue(key, name, defaultValue, value, canCreate, &platform::TRegistry::ReadPath,
+                      &platform::TRegistry::WritePath);
+}
+
+void WriteRegistryPath(const std::string& key, const std::string& name,
+                       const platform::NativePath& value, TRootKey, bool canCreate) {
+    writeRegistryValue(key, name, value, canCreate, &platform::TRegistry::WritePath);
 }
 
 void QuoteSQLValue(std::string& out, std::string_view value, bool emptyAsNull, bool keepSpaces,

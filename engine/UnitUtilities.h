@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/NativePath.h"
+
 namespace platform {
 class TSaDb;
 class TSaDs;
@@ -22,6 +24,12 @@ void ReadRegistryString(const std::string& key, const std::string& name,
                         bool canCreate);
 void WriteRegistryString(const std::string& key, const std::string& name, const std::string& value,
                          TRootKey rootKey, bool canCreate);
+// The same for a value that holds a path, kept with all its letters.
+void ReadRegistryPath(const std::string& key, const std::string& name,
+                      const platform::NativePath& defaultValue, platform::NativePath& value,
+                      TRootKey rootKey, bool canCreate);
+void WriteRegistryPath(const std::string& key, const std::string& name,
+                       const platform::NativePath& value, TRootKey rootKey, bool canCreate);
 
 // Appends the SQL literal of a text to out: "''" (or NULL) for a blank text, else quoted,
 // apostrophes doubled; doubleBackslashes also doubles each backslash, as MySQL needs.

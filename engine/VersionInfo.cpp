@@ -9,7 +9,7 @@
 namespace {
 
 bool VersionInfoLoaded = false;
-std::string VersionInfoFileName;
+platform::NativePath VersionInfoFileName;
 std::uint32_t VersionInfoSize = 0;
 std::vector<unsigned char> VersionInfoBuffer;
 
@@ -77,7 +77,7 @@ std::string GetFileVersionString(std::uint8_t kind) {
     }
 }
 
-void VersionInfoInitialization(const std::string& programFile) {
+void VersionInfoInitialization(const platform::NativePath& programFile) {
     VersionInfoLoaded = false;
     // Kept whole: a Linux path may be longer than the 260 characters of a Windows one.
     VersionInfoFileName = programFile;

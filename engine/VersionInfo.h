@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/NativePath.h"
+
 // The program's own version block, read once at start-up from the running program file.
 
 std::uint32_t SwapWords(std::uint32_t value);
@@ -15,5 +17,5 @@ std::string GetFileVersionString(std::uint8_t kind);
 
 // Reads the version block of a program file; the program calls it with its own path at start.
 // A file without a block leaves every read answering "".
-void VersionInfoInitialization(const std::string& programFile);
+void VersionInfoInitialization(const platform::NativePath& programFile);
 void VersionInfoFinalization();

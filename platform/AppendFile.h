@@ -4,6 +4,8 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/NativePath.h"
+
 namespace platform {
 
 // A file that must be complete after every line. One descriptor stays open from the first line
@@ -11,12 +13,12 @@ namespace platform {
 // file for any reader. Failures raise EInOutError with the system's error number.
 class AppendFile {
 public:
-    explicit AppendFile(std::string path) : path_(std::move(path)) {}
+    explicit AppendFile(NativePath path) : path_(std::move(path)) {}
     ~AppendFile();  // closes; an error while closing is dropped
     AppendFile(const AppendFile&) = delete;
     AppendFile& operator=(const AppendFile&) = delete;
 
-    const std::string& path() const { return path_; }
+    const NativePath& path() const { return path_; }
 
     // Creates the file, or empties it when it exists, and keeps it open.
     void createEmpty();
@@ -30,7 +32,7 @@ public:
 
 private:
     void openExisting();
-    std::string path_;
+    NativePath path_;
     int descriptor_ = -1;
 };
 

@@ -8,7 +8,7 @@
 namespace platform {
 namespace {
 
-int openOrRaise(const std::string& path, int flags) {
+int openOrRaise(const NativePath& path, int flags) {
     return openDescriptor(path, flags | O_WRONLY, 0666);
 }
 

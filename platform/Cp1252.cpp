@@ -90,12 +90,4 @@ std::string utf8ToAnsi(const std::string& utf8) {
     return out;
 }
 
-std::filesystem::path nativePath(const std::string& ansiPath) {
-    return std::filesystem::path(ansiToUtf8(ansiPath));
-}
-
-std::string ansiPath(const std::filesystem::path& path) {
-    return utf8ToAnsi(path.string());
-}
-
 }  // namespace platform

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <filesystem>
 #include <string>
 
 namespace platform {
@@ -13,11 +12,5 @@ std::string ansiToUtf8(const std::string& ansi);
 
 // UTF-8 to Windows-1252; a character the code page lacks becomes "?".
 std::string utf8ToAnsi(const std::string& utf8);
-
-// The native path of an 8-bit path held by the engine.
-std::filesystem::path nativePath(const std::string& ansiPath);
-
-// An 8-bit path from a native one.
-std::string ansiPath(const std::filesystem::path& path);
 
 }  // namespace platform

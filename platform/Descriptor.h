@@ -3,13 +3,15 @@
 #include <string>
 #include <string_view>
 
+#include "platform/NativePath.h"
+
 namespace platform {
 
 // The few descriptor steps the stand-ins that write files share. Interrupted calls are retried;
 // failures raise EInOutError with the system's error number.
 
-// Opens path (8-bit) with the system's open flags, creating it with mode where they ask so.
-int openDescriptor(const std::string& path, int flags, unsigned mode);
+// Opens path with the system's open flags, creating it with mode where they ask so.
+int openDescriptor(const NativePath& path, int flags, unsigned mode);
 
 // Writes all of bytes, or raises (a full disk: ENOSPC).
 void writeAll(int descriptor, std::string_view bytes);

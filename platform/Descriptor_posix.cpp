@@ -3,16 +3,15 @@
 
 #include <cerrno>
 
-#include "platform/Cp1252.h"
 #include "platform/Descriptor.h"
 #include "platform/SharedReadFile.h"
 
 namespace platform {
 
-int openDescriptor(const std::string& path, int flags, unsigned mode) {
+int openDescriptor(const NativePath& path, int flags, unsigned mode) {
     int descriptor;
     do {
-        descriptor = ::open(nativePath(path).c_str(), flags | O_CLOEXEC, mode);
+        descriptor = ::open(path.c_str(), flags | O_CLOEXEC, mode);
     } while (descriptor < 0 && errno == EINTR);
     if (descriptor < 0) throw EInOutError(errno);
     return descriptor;

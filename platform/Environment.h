@@ -4,28 +4,31 @@
 #include <optional>
 #include <string>
 
+#include "platform/NativePath.h"
+
 namespace platform {
 
-// Paths are 8-bit (Windows-1252) texts, as the engine holds them; folders end with "/".
+// Folders end with "/".
 
-// The value of an environment variable; nullopt when it is not set.
+// The value of an environment variable as the environment holds it (a path's own bytes);
+// nullopt when it is not set.
 std::optional<std::string> environmentVariable(const std::string& name);
 
 // The TEMP variable, where it is not set (or empty) TMPDIR, else the system's temporary folder;
 // never empty, ending with "/".
-std::string tempFolder();
+NativePath tempFolder();
 
 // Full path of the running program file.
-std::string programFilePath();
+NativePath programFilePath();
 
 // Folder of the running program, ending with "/".
-std::string programFolder();
+NativePath programFolder();
 
 // Tests put the program's folder (log folder, language libraries) elsewhere; nullopt restores it.
-void setProgramFolderForTesting(std::optional<std::string> folder);
+void setProgramFolderForTesting(std::optional<NativePath> folder);
 
 // The process's current folder, ending with "/".
-std::string currentFolder();
+NativePath currentFolder();
 
 // The Windows language id of the process locale (LC_ALL, LC_MESSAGES, LANG): 1040 Italian,
 // 1031/2055/3079/4103/5127 German, 1036/2060/3084/4108/5132/6156 French, 2064 Italian

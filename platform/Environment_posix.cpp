@@ -5,18 +5,17 @@
 #include <string_view>
 #include <system_error>
 
-#include "platform/Cp1252.h"
 #include "platform/Environment.h"
 
 namespace platform {
 namespace {
 
-std::optional<std::string>& programFolderOverride() {
-    static std::optional<std::string> folder;
+std::optional<NativePath>& programFolderOverride() {
+    static std::optional<NativePath> folder;
     return folder;
 }
 
-std::string withSeparator(std::string folder) {
+NativePath withSeparator(NativePath folder) {
     if (!folder.empty() && folder.back() != '/') folder += '/';
     return folder;
 }
@@ -62,36 +61,36 @@ std::string messagesLocale() {
 std::optional<std::string> environmentVariable(const std::string& name) {
     const char* value = std::getenv(name.c_str());
     if (value == nullptr) return std::nullopt;
-    return utf8ToAnsi(value);
+    return std::string(value);
 }
 
-std::string tempFolder() {
+NativePath tempFolder() {
     for (const char* name : {"TEMP", "TMPDIR"}) {
-        const std::optional<std::string> folder = environmentVariable(name);
+        const std::optional<NativePath> folder = environmentVariable(name);
         if (folder && !folder->empty()) return withSeparator(*folder);
     }
     return withSeparator(P_tmpdir);
 }
 
-std::string programFilePath() {
+NativePath programFilePath() {
     std::error_code error;
     const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::string() : ansiPath(program);
+    return error ? NativePath() : program.string();
 }
 
-std::string programFolder() {
+NativePath programFolder() {
     if (programFolderOverride()) return withSeparator(*programFolderOverride());
-    return withSeparator(ansiPath(nativePath(programFilePath()).parent_path()));
+    return withSeparator(std::filesystem::path(programFilePath()).parent_path().string());
 }
 
-void setProgramFolderForTesting(std::optional<std::string> folder) {
+void setProgramFolderForTesting(std::optional<NativePath> folder) {
     programFolderOverride() = std::move(folder);
 }
 
-std::string currentFolder() {
+NativePath currentFolder() {
     std::error_code error;
     const std::filesystem::path current = std::filesystem::current_path(error);
-    return error ? std::string() : withSeparator(ansiPath(current));
+    return error ? NativePath() : withSeparator(current.string());
 }
 
 std::uint16_t systemDefaultLangID() {

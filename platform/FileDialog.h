@@ -4,19 +4,21 @@
 #include <set>
 #include <string>
 
+#include "platform/NativePath.h"
+
 namespace platform {
 
 enum class TOpenOption { ofPathMustExist, ofFileMustExist, ofOverwritePrompt };
 
 // The shared file dialog of the open and the export action. The actions set its properties
 // before each showing; Execute goes through a seam so that tests can answer it.
-// All texts are 8-bit (Windows-1252).
+// Its texts are 8-bit (Windows-1252); its paths are native.
 class TOpenDialog {
 public:
-    std::string FileName;    // in: default name; out: the chosen file as a full path
-    std::string InitialDir;  // empty: the process's current folder
-    std::string Filter;      // "description|pattern|description|pattern..."
-    int FilterIndex = 1;     // from 1
+    NativePath FileName;    // in: default name; out: the chosen file as a full path
+    NativePath InitialDir;  // empty: the process's current folder
+    std::string Filter;     // "description|pattern|description|pattern..."
+    int FilterIndex = 1;    // from 1
     std::set<TOpenOption> Options;
 
     // Shows the dialog; True when the user chose a file (then FileName holds it).

@@ -2,6 +2,8 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 
+#include <QByteArray>
+#include <QFile>
 #include <QProcess>
 #include <QString>
 #include <algorithm>
@@ -16,7 +18,6 @@
 #include <system_error>
 
 #include "platform/Clock.h"
-#include "platform/Cp1252.h"
 #include "platform/FileSystem.h"
 #include "platform/OutputFile.h"
 #include "platform/SharedReadFile.h"
@@ -62,7 +63,7 @@ bool makeFolders(const fs::path& folder) {
 }
 
 // The path's bytes with everything but letters, digits, "-_.~" and "/" written as %XX.
-std::string escapedPath(const std::string& path) {
+std::string escapedPath(const NativePath& path) {
     static constexpr char Hex[] = "0123456789ABCDEF";
     std::string escaped;
     for (const char c : path) {
@@ -98,7 +99,7 @@ bool moveIntoTrash(const fs::path& original, const fs::path& trash) {
         const fs::path info = trash / "info" / (entry + ".trashinfo");
         bool created = false;
         try {
-            OutputFile file(ansiPath(info), true);
+            OutputFile file(info.string(), true);
             created = true;
             file.write(trashInfo(original));
             file.close();
@@ -123,33 +124,33 @@ bool moveIntoTrash(const fs::path& original, const fs::path& trash) {
 
 }  // namespace
 
-bool fileExists(const std::string& path) {
+bool fileExists(const NativePath& path) {
     std::error_code error;
-    return fs::is_regular_file(nativePath(path), error);
+    return fs::is_regular_file(fs::path(path), error);
 }
 
-bool directoryExists(const std::string& path) {
+bool directoryExists(const NativePath& path) {
     std::error_code error;
-    return !path.empty() && fs::is_directory(nativePath(path), error);
+    return !path.empty() && fs::is_directory(fs::path(path), error);
 }
 
-bool createDirectory(const std::string& path) {
+bool createDirectory(const NativePath& path) {
     std::error_code error;
-    fs::create_directory(nativePath(path), error);
+    fs::create_directory(fs::path(path), error);
     return !error && directoryExists(path);
 }
 
-std::string createPrivateFolder(const std::string& parent) {
-    std::string pattern = (nativePath(parent) / "melvarin-XXXXXX").string();
+NativePath createPrivateFolder(const NativePath& parent) {
+    std::string pattern = (fs::path(parent) / "melvarin-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("Could not create a private folder in " + parent + ": " +
+        throw std::runtime_error("Could not create a private folder in " + pathText(parent) + ": " +
                                  std::strerror(errno));
     }
-    return ansiPath(pattern) + "/";
+    return pattern + "/";
 }
 
-bool moveToTrash(const std::string& path) {
-    fs::path original = nativePath(path).lexically_normal();
+bool moveToTrash(const NativePath& path) {
+    fs::path original = fs::path(path).lexically_normal();
     if (!original.has_filename()) original = original.parent_path();
     const std::string name = original.filename().string();
     if (!original.is_absolute() || name.empty() || name == "." || name == "..") return false;
@@ -160,16 +161,16 @@ bool moveToTrash(const std::string& path) {
            moveIntoTrash(original, *trash);
 }
 
-bool removeFolder(const std::string& path) {
+bool removeFolder(const NativePath& path) {
     std::error_code error;
-    fs::remove_all(nativePath(path), error);
+    fs::remove_all(fs::path(path), error);
     return !error;
 }
 
-std::uintmax_t freeSpace(const std::string& folder) {
+std::uintmax_t freeSpace(const NativePath& folder) {
     if (fakedFreeSpace()) return *fakedFreeSpace();
     struct statvfs status {};
-    if (::statvfs(nativePath(folder).c_str(), &status) != 0) {
+    if (::statvfs(fs::path(folder).c_str(), &status) != 0) {
         return std::numeric_limits<std::uintmax_t>::max();
     }
     return static_cast<std::uintmax_t>(status.f_bavail) * status.f_frsize;
@@ -179,11 +180,11 @@ void setFreeSpaceForTesting(std::optional<std::uintmax_t> bytes) {
     fakedFreeSpace() = bytes;
 }
 
-std::optional<std::string> findWithoutCase(const std::string& baseFolder,
-                                           const std::string& relativePath) {
-    const fs::path relative = nativePath(relativePath);
+std::optional<NativePath> findWithoutCase(const NativePath& baseFolder,
+                                          const NativePath& relativePath) {
+    const fs::path relative(relativePath);
     if (relative.empty() || relative.is_absolute()) return std::nullopt;
-    fs::path found = nativePath(baseFolder);
+    fs::path found(baseFolder);
     std::error_code error;
     for (const fs::path& piece : relative) {
         const std::string name = piece.string();
@@ -205,15 +206,15 @@ std::optional<std::string> findWithoutCase(const std::string& baseFolder,
         }
         if (!matched) return std::nullopt;
     }
-    return ansiPath(found);
+    return found.string();
 }
 
-std::vector<std::string> entriesStartingWith(const std::string& folder, const std::string& prefix) {
-    std::vector<std::string> names;
+std::vector<NativePath> entriesStartingWith(const NativePath& folder, const std::string& prefix) {
+    std::vector<NativePath> names;
     std::error_code error;
-    for (fs::directory_iterator entry(nativePath(folder), error), end; !error && entry != end;
+    for (fs::directory_iterator entry(fs::path(folder), error), end; !error && entry != end;
          entry.increment(error)) {
-        const std::string name = ansiPath(entry->path().filename());
+        const NativePath name = entry->path().filename().string();
         if (!name.empty() && name[0] != '.' && startsWithoutCase(name, prefix)) {
             names.push_back(name);
         }
@@ -222,9 +223,9 @@ std::vector<std::string> entriesStartingWith(const std::string& folder, const st
     return names;
 }
 
-bool openInTextViewer(const std::string& path) {
+bool openInTextViewer(const NativePath& path) {
     return QProcess::startDetached(QStringLiteral("xdg-open"),
-                                   {QString::fromStdString(ansiToUtf8(path))});
+                                   {QFile::decodeName(QByteArray::fromStdString(path))});
 }
 
 }  // namespace platform

@@ -1,11 +1,12 @@
 #include "platform/LanguageLibrary.h"
 
+#include <QByteArray>
+#include <QFile>
 #include <QLibrary>
 #include <QString>
 #include <map>
 #include <memory>
 
-#include "platform/Cp1252.h"
 #include "platform/Environment.h"
 #include "platform/FileSystem.h"
 
@@ -35,14 +36,14 @@ std::map<std::string, std::unique_ptr<LanguageLibrary>>& loadedLibraries() {
 
 }  // namespace
 
-const LanguageLibrary* loadLanguageLibrary(const std::string& fileName) {
+const LanguageLibrary* loadLanguageLibrary(const NativePath& fileName) {
     if (fileName.empty() || fileName.find('/') != std::string::npos) return nullptr;
-    const std::string path = findWithoutCase(programFolder(), fileName).value_or(fileName);
+    const NativePath path = findWithoutCase(programFolder(), fileName).value_or(fileName);
     auto& libraries = loadedLibraries();
     if (const auto found = libraries.find(path); found != libraries.end()) {
         return found->second.get();
     }
-    QLibrary library(QString::fromStdString(ansiToUtf8(path)));
+    QLibrary library(QFile::decodeName(QByteArray::fromStdString(path)));
     const auto function =
         reinterpret_cast<LoadStringFunction>(library.resolve("MelvarinLoadString"));
     if (function == nullptr) return nullptr;

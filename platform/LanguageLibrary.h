@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/NativePath.h"
+
 namespace platform {
 
 // A loaded language library: a shared library exporting the C function
@@ -14,7 +16,7 @@ class LanguageLibrary;
 // case) or else the library search path; nullptr when it cannot be loaded. A library stays
 // loaded to the end of the program: loading the same path again gives the same one, and once
 // loaded it is found by its bare file name too, wherever it came from.
-const LanguageLibrary* loadLanguageLibrary(const std::string& fileName);
+const LanguageLibrary* loadLanguageLibrary(const NativePath& fileName);
 
 // The text of id into buffer, like LoadStringA: the characters copied, 0 when there is none.
 int loadString(const LanguageLibrary& library, unsigned id, char* buffer, int bufferSize);

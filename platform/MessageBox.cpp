@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "platform/Cp1252.h"
+
 namespace platform {
 namespace {
 
@@ -11,6 +13,12 @@ MessageBoxHandler& currentHandler() {
 }
 
 }  // namespace
+
+void MessageBoxRequest::setText(const std::string& before, const NativePath& path,
+                                const std::string& after) {
+    text = before + pathText(path) + after;
+    shownText = path.empty() ? std::string() : ansiToUtf8(before) + path + ansiToUtf8(after);
+}
 
 void setMessageBoxHandler(MessageBoxHandler handler) {
     currentHandler() = std::move(handler);

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "platform/Cp1252.h"
+#include "platform/NativePath.h"
 #include "platform/SharedReadFile.h"
 #include "platform/TextCase.h"
 
@@ -75,10 +75,10 @@ constexpr unsigned ParseOptions = pugi::parse_cdata | pugi::parse_escapes;
 
 // One buffer for the whole file. Its size is only the first guess: a file that grows while it
 // is read is read to its end.
-std::unique_ptr<char[]> readWholeFile(const std::string& path, std::size_t& size) {
+std::unique_ptr<char[]> readWholeFile(const NativePath& path, std::size_t& size) {
     SharedReadFile file(path);
     std::error_code unknown;
-    const std::uintmax_t expected = std::filesystem::file_size(nativePath(path), unknown);
+    const std::uintmax_t expected = std::filesystem::file_size(path, unknown);
     // One byte more, so that the read that finds the end needs no larger buffer.
     std::size_t capacity = unknown ? 65536 : static_cast<std::size_t>(expected) + 1;
     auto text = std::make_unique_for_overwrite<char[]>(capacity);
@@ -291,7 +291,7 @@ TNativeXml::TNativeXml() : impl_(std::make_unique<Impl>()) {}
 
 TNativeXml::~TNativeXml() = default;
 
-void TNativeXml::LoadFromFile(const std::string& path) {
+void TNativeXml::LoadFromFile(const NativePath& path) {
     std::size_t size = 0;
     std::unique_ptr<char[]> text = readWholeFile(path, size);
     impl_->attributeIndexes.clear();
@@ -302,7 +302,7 @@ void TNativeXml::LoadFromFile(const std::string& path) {
         impl_->text.get(), size, ParseOptions, pugi::encoding_auto);
     // A file without any element is a document without a root, not a broken file.
     if (!result && result.status != pugi::status_no_document_element) {
-        throw std::runtime_error("Error in XML file \"" + path + "\" at byte " +
+        throw std::runtime_error("Error in XML file \"" + pathText(path) + "\" at byte " +
                                  std::to_string(result.offset) + ": " + result.description());
     }
 }

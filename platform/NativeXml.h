@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/NativePath.h"
+
 namespace platform {
 
 class TNativeXml;
@@ -61,7 +63,7 @@ public:
     TNativeXml& operator=(const TNativeXml&) = delete;
 
     // Raises std::runtime_error when the file cannot be opened or parsed.
-    void LoadFromFile(const std::string& path);
+    void LoadFromFile(const NativePath& path);
 
     // The first top-level element; nothing when there is none.
     TXmlNode Root() const;

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/NativePath.h"
+
 namespace platform {
 
 // A file written in pieces through one open descriptor, for files the program makes itself.
@@ -12,7 +14,7 @@ class OutputFile {
 public:
     // Creates the file, or empties the one there; with exclusive a file that exists already
     // fails (EEXIST) and is left as it is.
-    OutputFile(const std::string& path, bool exclusive);
+    OutputFile(const NativePath& path, bool exclusive);
     ~OutputFile();  // closes a file still open, dropping a failure
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;

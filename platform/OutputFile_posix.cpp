@@ -6,7 +6,7 @@
 
 namespace platform {
 
-OutputFile::OutputFile(const std::string& path, bool exclusive)
+OutputFile::OutputFile(const NativePath& path, bool exclusive)
     : descriptor_(openDescriptor(
           path, O_WRONLY | O_CREAT | O_NOFOLLOW | (exclusive ? O_EXCL : O_TRUNC), 0600)) {}
 

@@ -1,6 +1,8 @@
 #include "platform/Registry.h"
 
+#include <QByteArray>
 #include <QDir>
+#include <QFile>
 #include <QSettings>
 #include <QString>
 #include <QStringList>
@@ -57,6 +59,26 @@ struct TRegistry::Impl {
         return currentGroup.isEmpty() ? name : currentGroup + u'/' + name;
     }
 
+    // "" when the key has no such value.
+    QString read(const std::string& name) const {
+        if (!keyOpen) throw std::runtime_error("No registry key is open");
+        const QVariant value = settings.value(valuePath(fromAnsi(name)));
+        if (!value.isValid()) return {};
+        if (value.typeId() != QMetaType::QString) {
+            throw std::runtime_error("Invalid data type for '" + name + "'");
+        }
+        return value.toString();
+    }
+
+    // recorded is the value as the caller gave it, for the tests' recorder.
+    void write(const std::string& name, const QString& value, const std::string& recorded) {
+        if (!keyOpen) throw std::runtime_error("No registry key is open");
+        settings.setValue(valuePath(fromAnsi(name)), value);
+        settings.remove(valuePath(EmptyKeyMarker));
+        syncOrRaise();
+        if (writeRecorder() != nullptr) writeRecorder()->push_back({currentKey, name, recorded});
+    }
+
     void syncOrRaise() {
         settings.sync();
         if (settings.status() != QSettings::NoError) {
@@ -91,21 +113,19 @@ bool TRegistry::OpenKey(const std::string& key, bool canCreate) {
 }
 
 std::string TRegistry::ReadString(const std::string& name) const {
-    if (!impl_->keyOpen) throw std::runtime_error("No registry key is open");
-    const QVariant value = impl_->settings.value(impl_->valuePath(fromAnsi(name)));
-    if (!value.isValid()) return {};
-    if (value.typeId() != QMetaType::QString) {
-        throw std::runtime_error("Invalid data type for '" + name + "'");
-    }
-    return utf8ToAnsi(value.toString().toStdString());
+    return utf8ToAnsi(impl_->read(name).toStdString());
 }
 
 void TRegistry::WriteString(const std::string& name, const std::string& value) {
-    if (!impl_->keyOpen) throw std::runtime_error("No registry key is open");
-    impl_->settings.setValue(impl_->valuePath(fromAnsi(name)), fromAnsi(value));
-    impl_->settings.remove(impl_->valuePath(EmptyKeyMarker));
-    impl_->syncOrRaise();
-    if (writeRecorder() != nullptr) writeRecorder()->push_back({impl_->currentKey, name, value});
+    impl_->write(name, fromAnsi(value), value);
+}
+
+NativePath TRegistry::ReadPath(const std::string& name) const {
+    return QFile::encodeName(impl_->read(name)).toStdString();
+}
+
+void TRegistry::WritePath(const std::string& name, const NativePath& path) {
+    impl_->write(name, QFile::decodeName(QByteArray::fromStdString(path)), path);
 }
 
 void TRegistry::CloseKey() {

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/NativePath.h"
+
 namespace platform {
 
 // The per-user settings store, keyed like the registry: a key path ("\Software\...\") holding
@@ -23,6 +25,10 @@ public:
     std::string ReadString(const std::string& name) const;
     // Raises std::runtime_error when the store refuses the write.
     void WriteString(const std::string& name, const std::string& value);
+    // A path is stored as the text its bytes spell, so that a folder with any letters comes back
+    // as it was; a value written by WriteString reads as the path its letters name.
+    NativePath ReadPath(const std::string& name) const;
+    void WritePath(const std::string& name, const NativePath& path);
     void CloseKey();
 
 private:

@@ -16,7 +16,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/Cp1252.h"
 #include "platform/TextCase.h"
 
 namespace platform {
@@ -112,8 +111,8 @@ std::string toSqlite(std::string_view sql, std::vector<std::int64_t>* numbers) {
 
 // A read-only URI for the file, so that no character of the path can reach SQLite as an
 // option; the URI itself is handed over as a bound value.
-std::string readOnlyUri(const std::string& ansiFile) {
-    const std::string path = std::filesystem::absolute(nativePath(ansiFile)).string();
+std::string readOnlyUri(const NativePath& file) {
+    const std::string path = std::filesystem::absolute(file).string();
     std::string uri = "file://";
     for (unsigned char c : path) {
         if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
@@ -152,7 +151,7 @@ void runToEnd(sqlite3* db, sqlite3_stmt* statement) {
     if (step != SQLITE_DONE) throw sqliteError(db);
 }
 
-sqlite3* openReadOnly(const std::string& databaseFile) {
+sqlite3* openReadOnly(const NativePath& databaseFile) {
     if (databaseFile.empty()) throw std::runtime_error("No database file given");
     sqlite3* db = nullptr;
     // One thread uses a connection, so SQLite need not lock it on every call.

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/DataSet.h"
+#include "platform/NativePath.h"
 
 namespace platform {
 
@@ -14,7 +15,7 @@ struct TSaConnectParams {
     TSaAgent Agent = TSaAgent::saLocal;
     std::string LoginUid;
     std::string LoginPwd;
-    std::string DatabaseFile;
+    NativePath DatabaseFile;
     std::string DatabaseName;
 };
 
@@ -30,7 +31,7 @@ public:
     TSaDb& operator=(const TSaDb&) = delete;
 
     TSaVersion SaVersion = TSaVersion::sa80;
-    std::string SaSysDllPath;
+    NativePath SaSysDllPath;
     TSaConnectParams ConnectParams;
 
     bool Active() const;

@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/NativePath.h"
+
 namespace platform {
 
 // The system error number of a file that another program holds open for writing.
@@ -23,7 +25,7 @@ class SharedReadFile {
 public:
     // Raises EInOutError with the system's error number when the file cannot be opened, EISDIR
     // for a folder and EINVAL for anything else that is not a regular file (FIFO, device).
-    explicit SharedReadFile(const std::string& path);
+    explicit SharedReadFile(const NativePath& path);
     ~SharedReadFile();
     SharedReadFile(const SharedReadFile&) = delete;
     SharedReadFile& operator=(const SharedReadFile&) = delete;

@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <string>
 
-#include "platform/Cp1252.h"
 #include "platform/SharedReadFile.h"
 
 namespace platform {
@@ -13,8 +12,8 @@ namespace platform {
 EInOutError::EInOutError(int errorCode)
     : std::runtime_error("I/O error " + std::to_string(errorCode)), ErrorCode(errorCode) {}
 
-SharedReadFile::SharedReadFile(const std::string& path)
-    : descriptor_(::open(nativePath(path).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)) {
+SharedReadFile::SharedReadFile(const NativePath& path)
+    : descriptor_(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)) {
     if (descriptor_ < 0) throw EInOutError(errno);
     // Not blocking on the open lets a FIFO be told apart at once; a FIFO or a device may never
     // end, so only a regular file is read.

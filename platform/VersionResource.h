@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/NativePath.h"
+
 namespace platform {
 
 // The version block in place of the Windows version resource. The build writes it into the
@@ -41,9 +43,9 @@ static_assert(sizeof(VS_FIXEDFILEINFO) == 13 * 4);
 
 // Size of the version block of a program file; 0 when the file cannot be read or has no
 // well-formed block.
-std::uint32_t getFileVersionInfoSize(const std::string& fileName);
+std::uint32_t getFileVersionInfoSize(const NativePath& fileName);
 // Copies the block into data; False when there is none or size is smaller than the block.
-bool getFileVersionInfo(const std::string& fileName, std::uint32_t size, void* data);
+bool getFileVersionInfo(const NativePath& fileName, std::uint32_t size, void* data);
 // The item that subBlock names (compared without regard to case) inside a block read by
 // getFileVersionInfo; False when the block holds no such item.
 bool verQueryValue(const void* block, const std::string& subBlock, const void** item,

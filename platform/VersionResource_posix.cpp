@@ -6,7 +6,6 @@
 #include <optional>
 #include <vector>
 
-#include "platform/Cp1252.h"
 #include "platform/TextCase.h"
 #include "platform/VersionResource.h"
 
@@ -100,8 +99,8 @@ std::optional<std::vector<unsigned char>> sectionOf(std::ifstream& file, std::ui
 }
 
 // The version block of a program file: the section named VersionSectionName of an ELF file.
-std::optional<std::vector<unsigned char>> readBlock(const std::string& fileName) {
-    std::ifstream file(nativePath(fileName), std::ios::binary | std::ios::ate);
+std::optional<std::vector<unsigned char>> readBlock(const NativePath& fileName) {
+    std::ifstream file(fileName, std::ios::binary | std::ios::ate);
     const std::streamoff end = file ? static_cast<std::streamoff>(file.tellg()) : -1;
     if (end < 0) return std::nullopt;
     const auto fileSize = static_cast<std::uint64_t>(end);
@@ -119,12 +118,12 @@ std::optional<std::vector<unsigned char>> readBlock(const std::string& fileName)
 
 }  // namespace
 
-std::uint32_t getFileVersionInfoSize(const std::string& fileName) {
+std::uint32_t getFileVersionInfoSize(const NativePath& fileName) {
     const auto block = readBlock(fileName);
     return block ? static_cast<std::uint32_t>(block->size()) : 0;
 }
 
-bool getFileVersionInfo(const std::string& fileName, std::uint32_t size, void* data) {
+bool getFileVersionInfo(const NativePath& fileName, std::uint32_t size, void* data) {
     const auto block = readBlock(fileName);
     if (!block || block->size() > size) return false;
     std::memcpy(data, block->data(), block->size());

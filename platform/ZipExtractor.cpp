@@ -2,6 +2,8 @@
 
 #include <zip.h>
 
+#include <QByteArrayView>
+#include <QStringDecoder>
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
@@ -12,7 +14,6 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/Cp1252.h"
 #include "platform/FileSystem.h"
 #include "platform/OutputFile.h"
 #include "platform/SharedReadFile.h"
@@ -36,8 +37,17 @@ struct Member {
     zip_uint64_t size;  // unpacked; 0 for a folder
 };
 
-// The member's path below the target folder; nullopt for a path that would leave it. Zip
-// tools on Windows separate the pieces with "\".
+// A piece is created under exactly these bytes, so they must be well-formed UTF-8: a lenient
+// reading of an overlong form ("\xC0\xAE" for ".") would make a ".." that the checks below
+// never saw.
+bool wellFormedUtf8(std::string_view piece) {
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QString decoded = decoder(QByteArrayView(piece.data(), qsizetype(piece.size())));
+    return !decoder.hasError();
+}
+
+// The member's path below the target folder; nullopt for a path that would leave it or that is
+// not well-formed UTF-8. Zip tools on Windows separate the pieces with "\".
 std::optional<fs::path> safeRelativePath(std::string name) {
     std::replace(name.begin(), name.end(), '\\', '/');
     if (name.empty() || name.front() == '/') return std::nullopt;
@@ -47,7 +57,7 @@ std::optional<fs::path> safeRelativePath(std::string name) {
         std::size_t slash = name.find('/', start);
         if (slash == std::string::npos) slash = name.size();
         const std::string piece = name.substr(start, slash - start);
-        if (piece == "..") return std::nullopt;
+        if (piece == ".." || !wellFormedUtf8(piece)) return std::nullopt;
         if (!piece.empty() && piece != ".") relative /= piece;
         start = slash + 1;
     }
@@ -67,7 +77,7 @@ void makeMemberFolders(const fs::path& target, const fs::path& relative) {
         std::error_code error;
         fs::create_directory(folder, error);
         if (!fs::is_directory(fs::symlink_status(folder, error))) {
-            throw std::runtime_error("Cannot create folder " + ansiPath(folder));
+            throw std::runtime_error("Cannot create folder " + pathText(folder.string()));
         }
     }
 }
@@ -75,10 +85,10 @@ void makeMemberFolders(const fs::path& target, const fs::path& relative) {
 void writeMember(zip_t* archive, const Member& member, const fs::path& target) {
     std::unique_ptr<zip_file_t, MemberCloser> source(zip_fopen_index(archive, member.index, 0));
     if (!source) throw std::runtime_error(zip_strerror(archive));
-    const std::string path = ansiPath(target);
+    const std::string path = pathText(target.string());
     std::optional<OutputFile> out;
     try {
-        out.emplace(path, false);
+        out.emplace(target.string(), false);
     } catch (const EInOutError&) {
         throw std::runtime_error("Cannot create file " + path);
     }
@@ -134,21 +144,21 @@ std::vector<Member> membersOf(zip_t* archive, std::uintmax_t& needed) {
 
 }  // namespace
 
-int extractZip(const std::string& archiveName, const std::string& targetFolder) {
+int extractZip(const NativePath& archiveName, const NativePath& targetFolder) {
     if (archiveName.empty() || targetFolder.empty()) return -1;
     int error = 0;
     std::unique_ptr<zip_t, ArchiveCloser> archive(
-        zip_open(nativePath(archiveName).c_str(), ZIP_RDONLY, &error));
+        zip_open(archiveName.c_str(), ZIP_RDONLY, &error));
     if (!archive) return -2;
     std::uintmax_t needed = 0;
     const std::vector<Member> members = membersOf(archive.get(), needed);
-    const fs::path target = nativePath(targetFolder);
+    const fs::path target(targetFolder);
     fs::create_directories(target);
     const std::uintmax_t free = freeSpace(targetFolder);
     if (needed > free) {
         throw ExtractionStopped("The archive needs " + std::to_string(needed) +
                                 " bytes unpacked, more than the " + std::to_string(free) +
-                                " bytes free in " + targetFolder);
+                                " bytes free in " + pathText(targetFolder));
     }
     int extracted = 0;
     for (const Member& member : members) {

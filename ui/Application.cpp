@@ -1,6 +1,8 @@
 #include "ui/Application.h"
 
+#include <QByteArray>
 #include <QCursor>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QTranslator>
@@ -59,6 +61,19 @@ void removeSystemTranslations() {
 
 QString uiText(const std::string& text) {
     return QString::fromStdString(platform::ansiToUtf8(text)).replace("\r\n", "\n");
+}
+
+QString uiText(const platform::MessageBoxRequest& request) {
+    if (request.shownText.empty()) return uiText(request.text);
+    return QString::fromStdString(request.shownText).replace("\r\n", "\n");
+}
+
+QString uiPath(const platform::NativePath& path) {
+    return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
+platform::NativePath nativePathOf(const QString& path) {
+    return QFile::encodeName(path).toStdString();
 }
 
 void setScreenCursor(Qt::CursorShape shape) {

@@ -6,6 +6,9 @@
 #include <functional>
 #include <string>
 
+#include "platform/MessageBox.h"
+#include "platform/NativePath.h"
+
 // Registers the pictures and the icon that the forms show; the windows call it before building.
 void initResources();
 
@@ -24,6 +27,13 @@ void removeSystemTranslations();
 
 // An 8-bit (Windows-1252) text of the engine as Qt shows it, CR LF as a line break.
 QString uiText(const std::string& text);
+// A box's text: its shown text (UTF-8, with the letters of the paths it names) where it has
+// one, else its 8-bit text.
+QString uiText(const platform::MessageBoxRequest& request);
+
+// A path with all its letters, as the desktop shows it, and back.
+QString uiPath(const platform::NativePath& path);
+platform::NativePath nativePathOf(const QString& path);
 
 // The application-wide cursor: any shape but the arrow overrides every window's cursor until
 // the arrow (the default cursor) is set again.

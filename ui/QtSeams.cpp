@@ -2,29 +2,18 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QList>
 #include <QMessageBox>
 #include <QStringList>
 #include <algorithm>
-#include <filesystem>
 
-#include "platform/Cp1252.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "ui/Application.h"
 
 namespace {
-
-QString fromAnsiPath(const std::string& path) {
-    return QFile::decodeName(QByteArray::fromStdString(platform::nativePath(path).string()));
-}
-
-std::string toAnsiPath(const QString& path) {
-    return platform::ansiPath(std::filesystem::path(QFile::encodeName(path).toStdString()));
-}
 
 platform::MessageAnswer showQtMessageBox(const platform::MessageBoxRequest& request) {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
@@ -47,7 +36,7 @@ platform::MessageAnswer showQtMessageBox(const platform::MessageBoxRequest& requ
     const QString caption = request.caption.empty() ? applicationTitle() : uiText(request.caption);
     // Without a parent: the desktop's boxes take neither the font nor the style sheet of the
     // program's windows. Shown modally, a box still keeps every window of the program waiting.
-    QMessageBox box(icon, caption, uiText(request.text), buttons);
+    QMessageBox box(icon, caption, uiText(request), buttons);
     // Texts carry file names and engine messages; none of them is markup.
     box.setTextFormat(Qt::PlainText);
     switch (box.exec()) {
@@ -95,9 +84,8 @@ bool executeQtFileDialog(platform::TOpenDialog& dialog) {
         const int index = std::clamp(dialog.FilterIndex, 1, static_cast<int>(filters.size()));
         box.selectNameFilter(filters[index - 1].qtFilter);
     }
-    box.setDirectory(dialog.InitialDir.empty() ? QDir::currentPath()
-                                               : fromAnsiPath(dialog.InitialDir));
-    if (!dialog.FileName.empty()) box.selectFile(fromAnsiPath(dialog.FileName));
+    box.setDirectory(dialog.InitialDir.empty() ? QDir::currentPath() : uiPath(dialog.InitialDir));
+    if (!dialog.FileName.empty()) box.selectFile(uiPath(dialog.FileName));
     box.setFileMode(dialog.Options.contains(TOpenOption::ofFileMustExist)
                         ? QFileDialog::ExistingFile
                         : QFileDialog::AnyFile);
@@ -119,7 +107,7 @@ bool executeQtFileDialog(platform::TOpenDialog& dialog) {
                                      .arg(QFileInfo(chosen).path()));
             continue;
         }
-        dialog.FileName = toAnsiPath(chosen);
+        dialog.FileName = nativePathOf(chosen);
         // The dialog names the chosen filter by its description alone.
         for (qsizetype i = 0; i < filters.size(); ++i) {
             if (filters[i].description == box.selectedNameFilter()) {

@@ -50,7 +50,7 @@ QString text(int id) {
 }
 
 // With its closing "/".
-std::string folderOf(const std::string& path) {
+platform::NativePath folderOf(const platform::NativePath& path) {
     return path.substr(0, path.rfind('/') + 1);
 }
 
@@ -83,8 +83,10 @@ public:
     }
 };
 
-// The file dialog's default name for a project (8-bit): each step trims, then replaces.
-std::string defaultExportFileName(const std::string& projectName, std::string_view extension) {
+// The file dialog's default name for a project, from its UTF-8 name, so that the name keeps all
+// its letters: each step trims, then replaces.
+platform::NativePath defaultExportFileName(const std::string& projectName,
+                                           std::string_view extension) {
     static const std::pair<const char*, const char*> Replacements[] = {
         {" ", "_"}, {"\"", ""}, {"'", ""}, {"\\", ""}, {"/", ""}, {":", ""},
         {"*", ""},  {"?", ""},  {"<", ""}, {">", ""},  {"|", ""}, {",", ""}};
@@ -99,13 +101,6 @@ std::string exportFilter(bool mysqlDialect, std::string_view extension) {
     const std::string ext(extension);
     return (mysqlDialect ? "Kvra MySQL importfile (*." : "Kvra SQLLite Import File (*.") + ext +
            ")|*." + ext;
-}
-
-// The text with its one "%s" replaced by value.
-std::string formatted(std::string text, const std::string& value) {
-    const std::size_t at = text.find("%s");
-    if (at != std::string::npos) text.replace(at, 2, value);
-    return text;
 }
 
 }  // namespace
@@ -391,10 +386,11 @@ bool TfrmMain::ListDatabaseProjects() {
 }
 
 bool TfrmMain::ListArchiveProjects() {
-    const std::string& folder = DM->ProjectsFolder;
+    const platform::NativePath& folder = DM->ProjectsFolder;
     bool found = false;
-    for (const std::string& entry : platform::entriesStartingWith(folder, "P-")) {
-        const std::optional<std::string> file = FindArchiveFile(folder, {entry, "Project.xml"});
+    for (const platform::NativePath& entry : platform::entriesStartingWith(folder, "P-")) {
+        const std::optional<platform::NativePath> file =
+            FindArchiveFile(folder, {entry, "Project.xml"});
         if (!file) continue;
         platform::TNativeXml document;
         document.LoadFromFile(*file);
@@ -473,13 +469,19 @@ void TfrmMain::ExportDB() {
             dialog.Filter = exportFilter(mysqlDialect, extension);
             dialog.Options = {platform::TOpenOption::ofOverwritePrompt,
                               platform::TOpenOption::ofPathMustExist};
-            dialog.FileName = defaultExportFileName(projectName, extension);
+            dialog.FileName = defaultExportFileName(project.Name, extension);
             if (!dialog.Execute()) return;
             if (!platform::fileExists(dialog.FileName)) break;
-            const std::string question = formatted(ansiText(112), dialog.FileName);
-            if (platform::showMessageBox({question, "", platform::MessageIcon::Question,
-                                          platform::MessageButtons::YesNo}) !=
-                platform::MessageAnswer::No) {
+            platform::MessageBoxRequest question{"", "", platform::MessageIcon::Question,
+                                                 platform::MessageButtons::YesNo};
+            const std::string asked = ansiText(112);
+            const std::size_t at = asked.find("%s");
+            if (at == std::string::npos) {
+                question.setText(asked);
+            } else {
+                question.setText(asked.substr(0, at), dialog.FileName, asked.substr(at + 2));
+            }
+            if (platform::showMessageBox(question) != platform::MessageAnswer::No) {
                 break;
             }
         }
@@ -491,11 +493,10 @@ void TfrmMain::ExportDB() {
         handleOneMessage();
         repaint();
         std::string message;
-        if (dm.Export2KvraFile(project.ProjectID, platform::utf8ToAnsi(project.Name), !mysqlDialect,
-                               message, &project)) {
+        if (dm.Export2KvraFile(project.ProjectID, projectName, !mysqlDialect, message, &project)) {
             SetMessage(ansiText(114));
             setScreenCursor(Qt::ArrowCursor);
-            lblOpenFile->setText(uiText(dm.TXTGenerator->FileName));
+            lblOpenFile->setText(uiPath(dm.TXTGenerator->FileName));
             lblOpenFile->adjustSize();
             lblOpenFile->show();
             showBox(ansiText(115), "", platform::MessageIcon::Information);

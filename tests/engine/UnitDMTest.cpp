@@ -136,6 +136,25 @@ TEST_F(UnitDMTest, SaveWritesTheFourValuesInOrder) {
     EXPECT_EQ(dm().LastDBType, "2");
 }
 
+// Folders keep every letter from one start to the next; what the current version wrote for a
+// folder within the code page (its 8-bit text) reads as the same folder.
+TEST_F(UnitDMTest, SettingsKeepFoldersWithAnyLetters) {
+    write("LastPathExport", "/home/M\xFCller/Exporte/");
+    recreateDM();
+    EXPECT_EQ(dm().LastPathExport, "/home/Müller/Exporte/");
+
+    dm().LastPath4DB = "/home/Дмитрий/Łódź/";
+    dm().LastPathExport = "/home/Σπίτι/日本/";
+    dm().SaveSettings();
+    recreateDM();
+    EXPECT_EQ(dm().LastPath4DB, "/home/Дмитрий/Łódź/");
+    EXPECT_EQ(dm().LastPathExport, "/home/Σπίτι/日本/");
+    EXPECT_EQ(QSettings(iniFile(), QSettings::IniFormat)
+                  .value("Software/Melvarin/Settings/LastPath4DB")
+                  .toString(),
+              QString::fromUtf8("/home/Дмитрий/Łódź/"));
+}
+
 TEST_F(UnitDMTest, ValueOfAnotherTypeFailsTheLoadAndIsLogged) {
     platform::setFixedTime(platform::DateTime{2009, 3, 7, 9, 5, 0});
     QSettings(iniFile(), QSettings::IniFormat)
@@ -240,6 +259,35 @@ TEST_F(UnitDMLogTest, LogFolderThatCannotBeMadeFallsBackToTemp) {
     dm().LogToFile("into temp");
     EXPECT_EQ(dm().FileLogger->FullFileName, temp.file("2009_03.txt"));
     EXPECT_EQ(logText(), "07/03/2009 09:05.00 - into temp\r\n");
+    EXPECT_TRUE(events.empty());
+}
+
+// The log lands in a folder with any letters; the box that names such a folder shows it whole,
+// while its 8-bit text has "?" for the letters outside the code page.
+TEST_F(UnitDMLogTest, LogFoldersWithAnyLetters) {
+    support::TempDir base;
+    const std::string program = base.file("Программа Ωmega/");
+    const std::string temp = base.file("Θερμό/");
+    std::filesystem::create_directories(temp);
+    support::writeFile(program + "Log", "a file where the folder should be");
+    support::ScopedEnvironment setTemp("TEMP", temp);
+    platform::setProgramFolderForTesting(program);
+    messageBoxes.clear();
+    recreateDM();
+    ASSERT_EQ(messageBoxes.size(), 1u);
+    EXPECT_EQ(messageBoxes[0].text,
+              "Impossibile creare la cartella per il log: " + base.path() + "????????? ?mega/Log/");
+    EXPECT_EQ(messageBoxes[0].shownText,
+              "Impossibile creare la cartella per il log: " + program + "Log/");
+    dm().LogToFile("into temp");
+    EXPECT_EQ(dm().FileLogger->FullFileName, temp + "2009_03.txt");
+    EXPECT_EQ(support::readFile(temp + "2009_03.txt"), "07/03/2009 09:05.00 - into temp\r\n");
+
+    std::filesystem::remove(program + "Log");
+    recreateDM();
+    dm().LogToFile("beside the program");
+    EXPECT_EQ(dm().FileLogger->FullFileName, program + "Log/2009_03.txt");
+    EXPECT_EQ(logText(), "07/03/2009 09:05.00 - beside the program\r\n");
     EXPECT_TRUE(events.empty());
 }
 

@@ -159,11 +159,10 @@ TEST_F(TrashTest, EntriesOfOneNameGetNamesOfTheirOwn) {
     support::ScopedEnvironment dataVariable("XDG_DATA_HOME", home.file("data"));
     const std::string trash = home.file("data/Trash/");
     const std::string name = "Büro 50% #1";
-    const std::string engineName = "B\xFCro 50% #1";  // the engine's 8-bit path
     unpacked(name);
-    ASSERT_TRUE(platform::moveToTrash(items.file(engineName + "/")));
+    ASSERT_TRUE(platform::moveToTrash(items.file(name + "/")));
     unpacked(name);
-    ASSERT_TRUE(platform::moveToTrash(items.file(engineName)));
+    ASSERT_TRUE(platform::moveToTrash(items.file(name)));
 
     EXPECT_EQ(namesIn(trash + "files"), (std::vector<std::string>{name, name + ".2"}));
     EXPECT_EQ(namesIn(trash + "info"),

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "platform/Environment.h"
@@ -27,6 +28,17 @@ TEST_F(LanguageLibraryTest, LoadsFromTheProgramFolderWithoutRegardToCase) {
     char buffer[256];
     EXPECT_EQ(platform::loadString(*library, 119, buffer, sizeof buffer), 7);
     EXPECT_EQ(std::string(buffer), "Version");
+}
+
+TEST_F(LanguageLibraryTest, LoadsFromAProgramFolderWithAnyLetters) {
+    const std::string lettered = programFolder.file("Программа Ωmega/");
+    std::filesystem::create_directories(lettered);
+    support::linkLanguageLibrary("ITA", lettered);
+    platform::setProgramFolderForTesting(lettered);
+    const platform::LanguageLibrary* library = platform::loadLanguageLibrary("langITA.dll");
+    ASSERT_NE(library, nullptr);
+    char buffer[256];
+    EXPECT_GT(platform::loadString(*library, 119, buffer, sizeof buffer), 0);
 }
 
 TEST_F(LanguageLibraryTest, MissingLibraryOrTextGivesNothing) {

@@ -225,10 +225,10 @@ TEST_F(SaDatasetTest, OpensTheFileReadOnly) {
 }
 
 TEST_F(SaDatasetTest, TakesPathsWithUriCharactersLiterally) {
-    // "?" and "#" would end the file name of a URI, "%" would start an escape; the engine's
-    // path is Windows-1252, the file system's UTF-8.
-    support::DeltaDatabaseBuilder(dir.file("a%20b?mode=rwc#x é.db")).project(1, "Haus");
-    connect(dir.file("a%20b?mode=rwc#x \xE9.db"));
+    // "?" and "#" would end the file name of a URI, "%" would start an escape, and a letter
+    // beyond ASCII is escaped byte by byte.
+    support::DeltaDatabaseBuilder(dir.file("a%20b?mode=rwc#x é Ω.db")).project(1, "Haus");
+    connect(dir.file("a%20b?mode=rwc#x é Ω.db"));
     EXPECT_EQ(query("SELECT PROJECT_NAME FROM delta.PROJECT")->FieldAsString("PROJECT_NAME"),
               "Haus");
 }

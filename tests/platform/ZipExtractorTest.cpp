@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Cp1252.h"
 #include "platform/FileSystem.h"
 #include "platform/ZipExtractor.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/ZipBuilder.h"
 
@@ -66,12 +66,21 @@ TEST_F(ZipExtractorTest, SkipsMembersThatWouldLeaveTheTarget) {
     EXPECT_EQ(support::readFile(target + "P-1/ok.xml"), "ok");
 }
 
-TEST_F(ZipExtractorTest, KeepsUtf8MemberNamesAndWritesToEightBitTargets) {
-    support::writeZip(archive, {{"Büro/ä.xml", "u"}});
-    const std::string ansiTarget = dir.file("Gr\xFC\xDF/");  // "Grüß/" in Windows-1252
+// Names with any letters are written under their own bytes, below a target with any letters.
+TEST_F(ZipExtractorTest, KeepsMemberNamesInEveryScript) {
+    support::writeZip(archive, {{"Ωmega/Δέλτα.xml", "el"},
+                                {"Проект/файл.xml", "ru"},
+                                {"日本/日本.txt", "ja"},
+                                {"日本/中文.txt", "zh"},
+                                {"Büro/ä.xml", "de"}});
+    const std::string lettered = dir.file("Дмитрий/Łódź Ωmega/");
 
-    EXPECT_EQ(platform::extractZip(archive, ansiTarget), 1);
-    EXPECT_EQ(support::readFile(dir.file("Grüß/Büro/ä.xml")), "u");
+    EXPECT_EQ(platform::extractZip(archive, lettered), 5);
+    EXPECT_EQ(support::readFile(lettered + "Ωmega/Δέλτα.xml"), "el");
+    EXPECT_EQ(support::readFile(lettered + "Проект/файл.xml"), "ru");
+    EXPECT_EQ(support::readFile(lettered + "日本/日本.txt"), "ja");
+    EXPECT_EQ(support::readFile(lettered + "日本/中文.txt"), "zh");
+    EXPECT_EQ(support::readFile(lettered + "Büro/ä.xml"), "de");
 }
 
 TEST_F(ZipExtractorTest, GivesANegativeCountWhenItCannotWork) {
@@ -142,6 +151,87 @@ INSTANTIATE_TEST_SUITE_P(
                                 {{"P-1/", ""}, {"P-1/sub/", ""}, {"Other\\", ""}},
                                 3,
                                 {"P-1/", "P-1/sub/", "Other/"}}));
+
+std::string repeated(const std::string& piece, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += piece;
+    return out;
+}
+
+// Every file below folder, by its path relative to it.
+std::vector<std::string> filesBelow(const std::string& folder) {
+    std::vector<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (!entry.is_directory()) files.push_back(fs::relative(entry.path(), folder).string());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+struct HostileNameCase {
+    const char* label;
+    std::string name;     // the member's name bytes as the archive holds them
+    std::string written;  // where it lands below the target; "" when it is skipped
+};
+
+void PrintTo(const HostileNameCase& hostile, std::ostream* out) {
+    *out << hostile.label;
+}
+
+// An archive opened from the home folder: a lenient reading of a name could reach a file of
+// the user's there through /proc/self/cwd, or the file planted beside the target.
+class HostileMemberNamesTest : public ZipExtractorTest,
+                               public ::testing::WithParamInterface<HostileNameCase> {
+protected:
+    support::TempDir home;
+    support::ScopedEnvironment homeVariable{"HOME", home.path()};
+    support::ScopedCurrentFolder inHome{home.path()};
+};
+
+TEST_P(HostileMemberNamesTest, WritesNothingOutsideTheTargetAndKeepsTheReadableMembers) {
+    support::writeFile(home.file(".bashrc"), "mine");
+    support::writeFile(dir.file("planted.txt"), "mine");
+    support::writeZip(archive, {{GetParam().name, "planted"}, {"P-1/ok.xml", "ok"}});
+
+    const bool written = !GetParam().written.empty();
+    EXPECT_EQ(platform::extractZip(archive, target), written ? 2 : 1);
+    std::vector<std::string> expected = {"P-1/ok.xml"};
+    if (written) expected.push_back(GetParam().written);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(filesBelow(target), expected);
+    EXPECT_EQ(support::readFile(home.file(".bashrc")), "mine");
+    EXPECT_EQ(support::readFile(dir.file("planted.txt")), "mine");
+    EXPECT_EQ(filesBelow(home.path()), std::vector<std::string>{".bashrc"});
+    std::vector<std::string> everything = {"plan.knxproj", "planted.txt"};
+    for (const std::string& file : expected) everything.push_back("out/" + file);
+    std::sort(everything.begin(), everything.end());
+    EXPECT_EQ(filesBelow(dir.path()), everything);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, HostileMemberNamesTest,
+    ::testing::Values(
+        HostileNameCase{"overlong ../ in two bytes, up to the working folder",
+                        repeated("\xC0\xAE\xC0\xAE\xC0\xAF", 12) + "proc\xC0\xAFself\xC0\xAF"
+                                                                   "cwd\xC0\xAF.bashrc",
+                        ""},
+        HostileNameCase{"overlong ../ in three bytes",
+                        repeated("\xE0\x80\xAE\xE0\x80\xAE\xE0\x80\xAF", 1) + "planted.txt", ""},
+        HostileNameCase{
+            "overlong ../ in four bytes",
+            repeated("\xF0\x80\x80\xAE\xF0\x80\x80\xAE\xF0\x80\x80\xAF", 1) + "planted.txt", ""},
+        HostileNameCase{"overlong / makes an absolute name",
+                        "\xC0\xAF"
+                        "tmp\xC0\xAF"
+                        "x.txt",
+                        ""},
+        HostileNameCase{"overlong .. alone", "P-1/\xC0\xAE\xC0\xAE/planted.txt", ""},
+        HostileNameCase{"a surrogate", "P-1/\xED\xA0\x80.txt", ""},
+        HostileNameCase{"stray bytes are the legacy code page's letters", "\x80\x80/planted.txt",
+                        "ÇÇ/planted.txt"},
+        HostileNameCase{"a cut sequence is a legacy letter too", "abc\xC3", "abc├"},
+        HostileNameCase{"full-width dots are letters, not a way up", "．．/planted.txt",
+                        "．．/planted.txt"}));
 
 // The target is the program's own, so a link below it was planted; it is never followed.
 TEST_F(ZipExtractorTest, WritesThroughNoSymbolicLink) {

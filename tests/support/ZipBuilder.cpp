@@ -30,8 +30,11 @@ void addMember(zip_t* archive, const std::string& name, const std::string& bytes
         std::free(copy);
         throw zipError(archive, "cannot buffer " + name);
     }
-    const zip_int64_t index =
+    zip_int64_t index =
         zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+    // A name that libzip will not take for UTF-8 goes in unmarked, as old zip tools write their
+    // code page's names.
+    if (index < 0) index = zip_file_add(archive, name.c_str(), source, ZIP_FL_OVERWRITE);
     if (index < 0) {
         zip_source_free(source);
         throw zipError(archive, "cannot add " + name);

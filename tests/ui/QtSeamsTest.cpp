@@ -83,10 +83,10 @@ TEST_F(QtSeamsTest, CancelledDialogKeepsTheFileName) {
 // The export dialog names a file that need not exist, in a folder that must; the program asks
 // about replacing a file itself, so the dialog does not.
 TEST_F(QtSeamsTest, ExportDialogTakesANewFileInAFolderThatExists) {
-    support::writeFile(folder.file("Caf\xC3\xA9/old.kvraL"), "old");
+    support::writeFile(folder.file("Café/old.kvraL"), "old");
     platform::TOpenDialog dialog;
     dialog.Filter = "Kelvora file|*.kvraL";
-    dialog.InitialDir = folder.file("Caf\xE9/");
+    dialog.InitialDir = folder.file("Café/");
     dialog.FileName = "House.kvraL";
     dialog.Options = {TOpenOption::ofOverwritePrompt, TOpenOption::ofPathMustExist};
     support::answerNextModal([](QWidget* window) {
@@ -108,7 +108,7 @@ TEST_F(QtSeamsTest, ExportDialogTakesANewFileInAFolderThatExists) {
         choose(window, "missing/House.kvraL");
     });
     ASSERT_TRUE(dialog.Execute());
-    EXPECT_TRUE(dialog.FileName.ends_with("/Caf\xE9/old.kvraL")) << dialog.FileName;
+    EXPECT_TRUE(dialog.FileName.ends_with("/Café/old.kvraL")) << dialog.FileName;
     EXPECT_EQ(dialog.FilterIndex, 1);
 }
 

@@ -24,6 +24,7 @@
 #include "platform/FileDialog.h"
 #include "platform/FileSystem.h"
 #include "platform/Locale.h"
+#include "platform/NativePath.h"
 #include "tests/support/ArchiveBuilder.h"
 #include "tests/support/DeltaDatabaseBuilder.h"
 #include "tests/support/DemoHouse.h"
@@ -51,6 +52,12 @@ const std::set<TOpenOption> ExportOptions = {TOpenOption::ofOverwritePrompt,
                                              TOpenOption::ofPathMustExist};
 const std::string SQLiteFilter = "Kvra SQLLite Import File (*.kvraL)|*.kvraL";
 const std::string MySQLFilter = "Kvra MySQL importfile (*.kvra)|*.kvra";
+
+// The text with its one "%s" replaced by value.
+std::string formattedText(std::string text, const std::string& value) {
+    text.replace(text.find("%s"), 2, value);
+    return text;
+}
 
 std::string expectedExport(const std::string& name, const std::string& dbFileName) {
     std::string text = support::readFile(std::string(MELVARIN_TEST_DATA) + "/" + name);
@@ -278,7 +285,7 @@ TEST_F(OpenActionTest, DemoArchiveIsChosenAtOnceAndItsExportShowsTheFile) {
     ASSERT_EQ(shownDialogs.size(), 2u);
     EXPECT_EQ(shownDialogs[1].Filter, SQLiteFilter);
     EXPECT_EQ(shownDialogs[1].Options, ExportOptions);
-    EXPECT_EQ(shownDialogs[1].FileName, "Demo-Haus_M\xFCller.kvraL");
+    EXPECT_EQ(shownDialogs[1].FileName, "Demo-Haus_Müller.kvraL");
     EXPECT_EQ(support::readFile(exports + "Demo-Haus.kvraL"),
               expectedExport("Demo-Haus-archive.kvraL", archive));
     EXPECT_EQ(DM->ExportFileName, exports + "Demo-Haus.kvraL");
@@ -305,6 +312,87 @@ TEST_F(OpenActionTest, DemoArchiveIsChosenAtOnceAndItsExportShowsTheFile) {
     exportTo(std::nullopt);
     ASSERT_EQ(shownDialogs.size(), 4u);
     EXPECT_EQ(shownDialogs[3].InitialDir, exports);
+}
+
+// A user whose names are written in letters the 8-bit code page lacks: the stores, TEMP, the
+// home folder and the trash lie in such folders.
+class LetteredFoldersTest : public MainWindowActionsTest {
+protected:
+    LetteredFoldersTest() {
+        std::filesystem::create_directories(letteredTemp);
+        std::filesystem::create_directories(storeFolder);
+    }
+
+    support::TempDir home;
+    const std::string letteredTemp = temp.file("Θερμό Ωmega/");
+    const std::string letteredData = home.file("Δεδομένα/");
+    const std::string storeFolder = stores.file("Дмитрий/Łódź/");
+    support::ScopedEnvironment letteredTempVariable{"TEMP", letteredTemp};
+    support::ScopedEnvironment homeVariable{"HOME", home.path()};
+    support::ScopedEnvironment letteredDataVariable{"XDG_DATA_HOME", letteredData};
+};
+
+TEST_F(LetteredFoldersTest, ArchiveOpensExportsAndGoesToTheTrash) {
+    start();
+    const std::string archive = storeFolder + "Проект Dvořák.knxproj";
+    support::writeDemoArchive(archive);
+    const std::string exported = storeFolder + "Экспорт.kvraL";
+
+    openWith(archive);
+
+    EXPECT_TRUE(messageBoxes.empty());
+    EXPECT_EQ(DM->DBFileName, archive);
+    EXPECT_EQ(DM->LastPath4DB, storeFolder);
+    EXPECT_EQ(listTexts(), std::vector<QString>{"Demo-Haus Müller"});
+    const std::string privateFolder = DM->PrivateFolder;
+    EXPECT_TRUE(privateFolder.starts_with(letteredTemp + "melvarin-")) << privateFolder;
+
+    exportTo(exported);
+
+    expectOneBox(text(115), "", MessageIcon::Information);
+    // The header line that names the store writes it as the code page can: "?" for the rest.
+    const std::string storeText = platform::pathText(archive);
+    const std::string q(1, '?');
+    EXPECT_EQ(storeText, stores.path() + std::string(7, '?') + "/" + q + "\xF3" + "d" + q + "/" +
+                             std::string(6, '?') + " Dvo" + q + "\xE1k.knxproj");
+    EXPECT_EQ(support::readFile(exported), expectedExport("Demo-Haus-archive.kvraL", storeText));
+    EXPECT_EQ(frmMain->lblOpenFile->text(), QString::fromUtf8("Экспорт.kvraL"));
+    EXPECT_EQ(DM->LastPathExport, storeFolder);
+
+    // The private folder is in the trash, its info naming it byte for byte.
+    EXPECT_TRUE(std::filesystem::is_empty(letteredTemp));
+    std::string trashed = privateFolder.substr(0, privateFolder.size() - 1);
+    const std::string name = trashed.substr(trashed.rfind('/') + 1);
+    EXPECT_TRUE(std::filesystem::is_directory(letteredData + "Trash/files/" + name));
+    EXPECT_EQ(support::readFile(letteredData + "Trash/info/" + name + ".trashinfo"),
+              "[Trash Info]\nPath=" +
+                  QByteArray::fromStdString(trashed).toPercentEncoding("/").toStdString() +
+                  "\nDeletionDate=2024-03-05T14:07:00\n");
+
+    // The question about replacing the file names it with all its letters.
+    openWith(archive);
+    questionAnswers.push_back(MessageAnswer::No);
+    dialogAnswers.push_back(exported);
+    exportTo(std::nullopt);
+    ASSERT_EQ(messageBoxes.size(), 2u);
+    EXPECT_EQ(uiText(messageBoxes[1]),
+              uiText(text(112)).replace("%s", QString::fromUtf8(exported)));
+    EXPECT_EQ(messageBoxes[1].text, formattedText(text(112), platform::pathText(exported)));
+}
+
+TEST_F(LetteredFoldersTest, DatabaseOpensAndExports) {
+    start();
+    const std::string database = storeFolder + "Проект Dvořák.db";
+    support::writeDemoDatabase(database);
+    const std::string exported = storeFolder + "Экспорт.kvraL";
+
+    openWith(database);
+    ASSERT_TRUE(DM->SaDbConnection.Active());
+    exportTo(exported);
+
+    expectOneBox(text(115), "", MessageIcon::Information);
+    EXPECT_EQ(support::readFile(exported),
+              expectedExport("Demo-Haus-database.kvraL", platform::pathText(database)));
 }
 
 TEST_F(OpenActionTest, DatabaseWithTwoProjectsDropsTheListAndExportsTheChosenOne) {
@@ -345,7 +433,7 @@ TEST_F(OpenActionTest, DatabaseWithTwoProjectsDropsTheListAndExportsTheChosenOne
 
     ASSERT_EQ(shownDialogs.size(), 2u);
     EXPECT_EQ(shownDialogs[1].Filter, MySQLFilter);
-    EXPECT_EQ(shownDialogs[1].FileName, "Demo-Haus_M\xFCller.kvra");
+    EXPECT_EQ(shownDialogs[1].FileName, "Demo-Haus_Müller.kvra");
     EXPECT_EQ(support::readFile(target), expectedExport("Demo-Haus-database.kvra", database));
     EXPECT_EQ(frmMain->lblOpenFile->text(), "Demo-Haus.kvra");
     expectOneBox(text(115), "", MessageIcon::Information);
@@ -590,7 +678,7 @@ TEST_F(ExportActionTest, ExistingFileAnsweredNoShowsTheDialogAgainThenYesReplace
     exportTo(second);
 
     ASSERT_EQ(shownDialogs.size(), 3u);
-    EXPECT_EQ(shownDialogs[2].FileName, "Demo-Haus_M\xFCller.kvraL");
+    EXPECT_EQ(shownDialogs[2].FileName, "Demo-Haus_Müller.kvraL");
     ASSERT_EQ(messageBoxes.size(), 3u);
     for (int index = 0; index < 2; ++index) {
         EXPECT_EQ(messageBoxes[index].text, "The file " + (index == 0 ? first : second) +
@@ -658,23 +746,22 @@ TEST_F(ExportActionTest, WithoutASelectedProjectTheFailureIsOnlyLogged) {
     expectDefaultCursor();
 }
 
-// The default file name: the project name (converted to the 8-bit code page) trimmed, blanks
-// made "_", the characters no file name may hold removed, then the dialect's extension.
+// The default file name: the project name with all its letters, trimmed, blanks made "_", the
+// characters no file name may hold removed, then the dialect's extension.
 TEST_F(ExportActionTest, DefaultFileNameIsTheCleanedProjectName) {
     struct Case {
         const char* name;  // UTF-8, as the archive holds it
         int dialect;
         const char* shown;
-        const char* fileName;  // 8-bit
+        const char* fileName;  // native, as the file system spells it
     };
     const Case cases[] = {
         {"  Haus Nord / Süd: EG, OG  ", DBTypeSQLite, "  Haus Nord / Süd: EG, OG  ",
-         "Haus_Nord__S\xFC"
-         "d_EG_OG.kvraL"},
+         "Haus_Nord__Süd_EG_OG.kvraL"},
         {"\"'\\/:*?<>|,", DBTypeMySQL, "\"'\\/:*?<>|,", ".kvra"},
         {"   ", DBTypeSQLite, "   ", ".kvraL"},
-        {"Ω-Bau", DBTypeSQLite, "?-Bau", "-Bau.kvraL"},
-        {"v1.2 Büro", DBTypeMySQL, "v1.2 Büro", "v1.2_B\xFCro.kvra"},
+        {"Ω-Bau", DBTypeSQLite, "?-Bau", "Ω-Bau.kvraL"},
+        {"v1.2 Büro", DBTypeMySQL, "v1.2 Büro", "v1.2_Büro.kvra"},
     };
     std::string projects;
     for (const Case& c : cases) projects += project("P-0001", information(c.name));
