@@ -5,7 +5,9 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QLibraryInfo>
+#include <QPointer>
 #include <QTranslator>
+#include <QWidget>
 #include <exception>
 #include <memory>
 
@@ -18,6 +20,12 @@ namespace {
 QString& title() {
     static QString text;
     return text;
+}
+
+// Forgets the window when it is freed, so no box is ever given a freed owner.
+QPointer<QWidget>& theMainWindow() {
+    static QPointer<QWidget> window;
+    return window;
 }
 
 std::unique_ptr<QTranslator>& systemTranslator() {
@@ -38,6 +46,14 @@ void setApplicationTitle(const QString& text) {
 
 const QString& applicationTitle() {
     return title();
+}
+
+void setMainWindow(QWidget* window) {
+    theMainWindow() = window;
+}
+
+QWidget* mainWindow() {
+    return theMainWindow();
 }
 
 QLocale systemLocale() {

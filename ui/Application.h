@@ -9,6 +9,8 @@
 #include "platform/MessageBox.h"
 #include "platform/NativePath.h"
 
+class QWidget;
+
 // Registers the pictures and the icon that the forms show; the windows call it before building.
 void initResources();
 
@@ -16,6 +18,11 @@ void initResources();
 // display name, which the window system would append to the title of every window.
 void setApplicationTitle(const QString& text);
 const QString& applicationTitle();
+
+// The application's main window, owner of the desktop's boxes and file dialogs so that they stay
+// above it and get no task-bar entry of their own; none before the program has made it.
+void setMainWindow(QWidget* window);
+QWidget* mainWindow();
 
 // The user's locale, in which names are ordered and the desktop's own boxes speak.
 QLocale systemLocale();

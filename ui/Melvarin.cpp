@@ -17,6 +17,8 @@ void CreateApplicationObjects() {
     QGuiApplication::setWindowIcon(QIcon(":/icon/Melvarin.png"));
     DM = new TDM();
     frmMain = new TfrmMain();
+    // The first window made is the application's main window.
+    setMainWindow(frmMain);
     frmSettings = new TfrmSettings(frmMain);
     AboutBox = new TAboutBox(frmMain);
 }
@@ -31,6 +33,7 @@ void DestroyApplicationObjects() {
     AboutBox = nullptr;
     delete frmSettings;
     frmSettings = nullptr;
+    setMainWindow(nullptr);
     delete frmMain;
     frmMain = nullptr;
     delete DM;

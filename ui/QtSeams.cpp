@@ -34,9 +34,9 @@ platform::MessageAnswer showQtMessageBox(const platform::MessageBoxRequest& requ
                                                      ? QMessageBox::Ok
                                                      : QMessageBox::Yes | QMessageBox::No;
     const QString caption = request.caption.empty() ? applicationTitle() : uiText(request.caption);
-    // Without a parent: the desktop's boxes take neither the font nor the style sheet of the
-    // program's windows. Shown modally, a box still keeps every window of the program waiting.
-    QMessageBox box(icon, caption, uiText(request), buttons);
+    // Owned by the main window, whose style sheet keeps to the window's own widgets, so the box
+    // stays in the desktop's font.
+    QMessageBox box(icon, caption, uiText(request), buttons, mainWindow());
     // Texts carry file names and engine messages; none of them is markup.
     box.setTextFormat(Qt::PlainText);
     switch (box.exec()) {
@@ -70,8 +70,8 @@ QList<NameFilter> nameFilters(const std::string& filter) {
 
 bool executeQtFileDialog(platform::TOpenDialog& dialog) {
     using platform::TOpenOption;
-    // Without a parent, as the message boxes.
-    QFileDialog box;
+    // Owned by the main window, as the message boxes.
+    QFileDialog box(mainWindow());
     // Qt's own dialog everywhere, so filters and checks behave alike on every desktop.
     box.setOption(QFileDialog::DontUseNativeDialog);
     // The list shows the descriptions alone, as the filter text gives them.

@@ -7,6 +7,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QWindow>
+#include <functional>
+#include <optional>
 
 #include "engine/UnitConstants.h"
 #include "engine/UnitDM.h"
@@ -238,5 +241,88 @@ INSTANTIATE_TEST_SUITE_P(Languages, SystemBoxesTest,
                                            SystemLanguage{"de_DE", "Öffnen", "Abbrechen", "Ja",
                                                           "Nein"},
                                            SystemLanguage{"en_US", "Open", "Cancel", "Yes", "No"}));
+
+// While the main window exists, the desktop's boxes and file dialogs belong to it: dialogs of
+// its own, above it and without a task-bar entry, that keep it waiting. Its style sheet keeps to
+// its own widgets, so every part of them stays in the desktop's font.
+class OwnedBoxesTest : public support::ProgramFixture {
+protected:
+    OwnedBoxesTest() {
+        startProgram();
+        wireSeamsToQt();
+        frmMain->show();
+        QCoreApplication::processEvents();
+    }
+    ~OwnedBoxesTest() override { platform::setFileDialogHandler(nullptr); }
+
+    static void expectOwnedByTheMainWindow(QWidget* box) {
+        EXPECT_EQ(box->parentWidget(), frmMain);
+        EXPECT_EQ(box->windowType(), Qt::Dialog);
+        ASSERT_NE(box->windowHandle(), nullptr);
+        EXPECT_EQ(box->windowHandle()->transientParent(), frmMain->windowHandle());
+        EXPECT_EQ(box->windowModality(), Qt::ApplicationModal);
+        EXPECT_EQ(box->font(), QApplication::font(box));
+        const QList<QWidget*> parts = box->findChildren<QWidget*>();
+        ASSERT_FALSE(parts.isEmpty());
+        for (QWidget* part : parts) {
+            SCOPED_TRACE(part->metaObject()->className() +
+                         (" " + part->objectName().toStdString()));
+            part->ensurePolished();
+            EXPECT_EQ(part->font(), QApplication::font(part));
+            EXPECT_NE(part->font().family(), "Verdana");
+        }
+    }
+
+    // The owner of the box that show puts up through the seam; none when it shows no box.
+    static std::optional<QWidget*> ownerOfBoxShownBy(const std::function<void()>& show) {
+        std::optional<QWidget*> owner;
+        support::answerNextModal([&owner](QWidget* window) {
+            auto* box = qobject_cast<QMessageBox*>(window);
+            ASSERT_NE(box, nullptr);
+            owner = box->parentWidget();
+            box->button(QMessageBox::Ok)->click();
+        });
+        show();
+        // A box that never came must not be answered later, after owner is gone.
+        QCoreApplication::processEvents();
+        return owner;
+    }
+};
+
+TEST_F(OwnedBoxesTest, BoxAndFileDialogBelongToTheMainWindowInTheDesktopsFont) {
+    support::answerNextModal([](QWidget* window) {
+        auto* dialog = qobject_cast<QFileDialog*>(window);
+        ASSERT_NE(dialog, nullptr);
+        expectOwnedByTheMainWindow(dialog);
+        EXPECT_EQ(dialog->windowTitle(), "Open");
+        QMetaObject::invokeMethod(dialog, "reject");
+    });
+    frmMain->OpenDatabase();
+
+    support::answerNextModal([](QWidget* window) {
+        auto* box = qobject_cast<QMessageBox*>(window);
+        ASSERT_NE(box, nullptr);
+        expectOwnedByTheMainWindow(box);
+        EXPECT_EQ(box->windowTitle(), "Melvarin");
+        box->button(QMessageBox::No)->click();
+    });
+    EXPECT_EQ(platform::showMessageBox({"Replace?", "", platform::MessageIcon::Question,
+                                        platform::MessageButtons::YesNo}),
+              platform::MessageAnswer::No);
+}
+
+TEST_F(OwnedBoxesTest, EngineBoxesBelongToTheMainWindowWhileItExists) {
+    breakLanguageLibrary("DEU");
+    const auto failedSwitch = [] { DM->SetLanguage("DEU"); };
+    EXPECT_EQ(ownerOfBoxShownBy(failedSwitch), frmMain);
+    frmMain->hide();
+    EXPECT_EQ(ownerOfBoxShownBy(failedSwitch), frmMain);
+    stopProgram();
+    EXPECT_EQ(ownerOfBoxShownBy([] {
+                  platform::showMessageBox(
+                      {"Log", "", platform::MessageIcon::None, platform::MessageButtons::Ok});
+              }),
+              nullptr);
+}
 
 }  // namespace

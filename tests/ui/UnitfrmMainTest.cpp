@@ -257,6 +257,24 @@ TEST_F(UnitfrmMainTest, LabelsUseTheirFontsAndColours) {
               QColor(0x80, 0x80, 0x80));
 }
 
+// The window's style sheet keeps to its own widgets, the drop-down list of projects among them;
+// the About box keeps its own.
+TEST_F(UnitfrmMainTest, OwnWidgetsAndTheAboutBoxKeepVerdana) {
+    frmMain->cboProjects->showPopup();
+    QWidget* const widgets[] = {
+        frmMain->cboProjects,      frmMain->cboProjects->view(), frmMain->cmdOpenEstDB,
+        frmMain->cmdExportDB,      frmMain->radDBType,           frmMain->radDBType->Item(0),
+        frmMain->lblFoundProjects, AboutBox->ProductName,        AboutBox->rgLanguage->Item(0)};
+    for (QWidget* widget : widgets) {
+        SCOPED_TRACE(widget->metaObject()->className() +
+                     (" " + widget->objectName().toStdString()));
+        widget->ensurePolished();
+        EXPECT_EQ(widget->font().family(), "Verdana");
+        EXPECT_EQ(widget->font().pixelSize(), 11);
+    }
+    frmMain->cboProjects->hidePopup();
+}
+
 TEST_F(UnitfrmMainTest, OnlyTheLinkLabelShowsItsHint) {
     for (QLabel* label : {frmMain->lblOpenETSDB, frmMain->imgbtnExportDB, frmMain->lblOpenFile}) {
         SCOPED_TRACE(label->objectName().toStdString());
