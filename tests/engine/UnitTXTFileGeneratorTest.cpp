@@ -36,6 +36,8 @@ TEST_F(UnitTXTFileGeneratorTest, FirstLineEmptiesTheFileAndEachLineEndsWithCrLf)
         support::readFile(path),
         "-- first\r\nlone\rCR and lone\nLF\r\n\r\nbytes as held: \xE8 \xC3\xA8\r\nafter close\r\n");
 
+    // The next export, once this one has closed its file.
+    writer.CloseFile();
     TTXTFileGenerator second;
     second.FullPath = path;
     second.WriteLine("second export");

@@ -66,10 +66,10 @@ TEST_F(AppendFileTest, AFileRemovedBetweenAppendsRaisesAndIsNotMadeAgain) {
     EXPECT_EQ(failureOf([&] { file.append("three\r\n"); }), ENOENT);
     EXPECT_FALSE(platform::fileExists(path));
 
-    // A file that has taken the name since is where the name leads.
+    // A file that has taken the name since is another's: it is never written.
     support::writeFile(path, "new\r\n");
-    file.append("four\r\n");
-    EXPECT_EQ(support::readFile(path), "new\r\nfour\r\n");
+    EXPECT_EQ(failureOf([&] { file.append("four\r\n"); }), ESTALE);
+    EXPECT_EQ(support::readFile(path), "new\r\n");
 
     platform::AppendFile never(dir.file("never.kvra"));
     EXPECT_EQ(failureOf([&] { never.append("line\r\n"); }), ENOENT);
