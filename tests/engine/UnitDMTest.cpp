@@ -18,6 +18,7 @@
 #include "platform/Environment.h"
 #include "platform/Registry.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/FileSizeLimit.h"
 
 namespace {
 
@@ -216,13 +217,13 @@ TEST_F(UnitDMLogTest, UnwritableFileGoesToTheEventLog) {
     dm().LogToFile("next entry");
     EXPECT_EQ(logText(), "07/03/2009 09:05.00 - next entry\r\n");
 
-    dm().FileLogger->FullFileName = "/dev/full";
-    dm().LogToFile("no room");
+    {
+        support::FileSizeLimit full(std::filesystem::file_size(monthFile()));
+        dm().LogToFile("no room");
+    }
     ASSERT_EQ(events.size(), 2u);
-    EXPECT_EQ(events[1].text, "\r\n" + Dashes +
-                                  "\r\n@UnitDM.LogToFile: Could not write log file /dev/full: No "
-                                  "space left on device\r\n" +
-                                  Dashes + "\r\n");
+    EXPECT_EQ(events[1].text, "\r\n" + Dashes + "\r\n@UnitDM.LogToFile: Could not write log file " +
+                                  monthFile() + ": File too large\r\n" + Dashes + "\r\n");
 }
 
 TEST_F(UnitDMLogTest, LogFolderThatCannotBeMadeFallsBackToTemp) {
