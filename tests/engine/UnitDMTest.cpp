@@ -244,4 +244,27 @@ TEST_F(UnitDMLogTest, LogFolderThatCannotBeMadeFallsBackToTemp) {
     EXPECT_TRUE(events.empty());
 }
 
+// Where the program's folder holds no log folder, the log goes to TEMP, where another user may
+// have put a link to one of the user's files at the month's name.
+TEST_F(UnitDMLogTest, ALinkPlantedInTempKeepsItsTargetsBytes) {
+    support::TempDir blockedProgram;
+    support::TempDir temp;
+    support::TempDir victims;
+    support::writeFile(blockedProgram.file("Log"), "a file where the folder should be");
+    support::writeFile(victims.file("notes.txt"), "the user's notes\r\n");
+    std::filesystem::create_symlink(victims.file("notes.txt"), temp.file("2009_03.txt"));
+    support::ScopedEnvironment setTemp("TEMP", temp.path());
+    platform::setProgramFolderForTesting(blockedProgram.path());
+    recreateDM();
+
+    dm().LogErrorMessage("Archive member P-1/secret.xml", "UnitDM", "ReadHWXml");
+
+    EXPECT_EQ(support::readFile(victims.file("notes.txt")), "the user's notes\r\n");
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_NE(events[0].text.find("Could not create log file " + temp.file("2009_03.txt")),
+              std::string::npos)
+        << events[0].text;
+    EXPECT_EQ(events[0].text.find("secret"), std::string::npos);
+}
+
 }  // namespace
