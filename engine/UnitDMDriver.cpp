@@ -56,8 +56,8 @@ bool TDM::Export2KvraFile(std::int32_t projectID, const std::string& projectName
             TXTGenerator->CloseFile();
             return true;
         });
-        // The writer drops the lines of a file it cannot create without raising anything, so
-        // sections that "succeeded" may still have left no file behind.
+        // The writer drops, without raising anything, the lines of a file it cannot create or
+        // that is no longer its own, so sections that "succeeded" may have written nothing.
         if (TXTGenerator->DroppedLines > 0) {
             LogErrorMessage("The export file \"" + platform::pathText(TXTGenerator->FullPath) +
                                 "\" could not be written: " + TXTGenerator->DropReason,

@@ -33,12 +33,6 @@ platform::NativePath fileNamePart(const platform::NativePath& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// With its closing "/"; empty for a bare name.
-platform::NativePath folderPart(const platform::NativePath& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
 // From the last dot of the name part, dot included; empty when the name has none.
 std::string extensionPart(const platform::NativePath& path) {
     const platform::NativePath name = fileNamePart(path);
@@ -151,28 +145,36 @@ bool connectDatabase(TDM& dm, std::string& message) {
     return true;
 }
 
+// The folder made for an opening goes as soon as the opening fails, with whatever the
+// unpacking had written: it is our own copy, of an archive the user still has.
+void removePrivateFolder(TDM& dm) {
+    if (dm.PrivateFolder.empty()) return;
+    platform::removeFolder(dm.PrivateFolder);
+    dm.PrivateFolder.clear();
+}
+
 bool unpackArchive(TDM& dm, std::string& message) {
-    platform::NativePath folder = platform::tempFolder();
-    if (folder.empty()) folder = folderPart(dm.DBFileName);
     platform::NativePath name =
         ReplaceString(fileNamePart(dm.DBFileName), extensionPart(dm.DBFileName), "");
     if (name.empty() || name == "." || name == "..") name = FallbackArchiveName;
     // A folder of this opening's own: nothing that was there before, the user's or another
-    // user's, is unpacked into or later deleted with it.
+    // user's, is unpacked into or later deleted with it. TEMP is never empty here, so the
+    // archive's own folder is never needed.
     dm.ProjectsFolder.clear();
     dm.PrivateFolder.clear();
-    dm.PrivateFolder = platform::createPrivateFolder(folder);
+    dm.PrivateFolder = platform::createPrivateFolder(platform::tempFolder());
     dm.ProjectsFolder = dm.PrivateFolder + "/" + name + "/";
-    int extracted;
+    int extracted = 0;
     try {
         extracted = platform::extractZip(dm.DBFileName, dm.ProjectsFolder);
-    } catch (const platform::ExtractionStopped&) {
-        throw;  // the archive cannot be unpacked here; the guard logs why
     } catch (const std::exception& failure) {
+        // Why the archive could not be unpacked here (room, a damaged member, a name the file
+        // system refuses) is the user's to read.
         message = failure.what();
-        return false;
     }
-    return extracted > 0;
+    if (extracted > 0) return true;
+    removePrivateFolder(dm);
+    return false;
 }
 
 }  // namespace
@@ -215,4 +217,6 @@ void TDM::CloseConnections() {
         if (DBConn.Connected()) DBConn.Close();
         if (SaDbConnection.Active()) SaDbConnection.SetActive(false);
     });
+    // The unpacked copy of an archive that no export has taken is of no more use.
+    silently([&] { removePrivateFolder(*this); });
 }

@@ -1,16 +1,15 @@
 #include "engine/UnitLogger.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 
 #include "engine/UnitUtilities.h"
 #include "platform/Clock.h"
-#include "platform/Cp1252.h"
 #include "platform/Environment.h"
 #include "platform/FileSystem.h"
 #include "platform/Locale.h"
+#include "platform/OutputFile.h"
+#include "platform/SharedReadFile.h"
 
 namespace {
 
@@ -95,11 +94,12 @@ void TZQ_File_Logger::OpenLogFile() {
     const platform::DateTime at = platform::now();
     FileName = FilePrefix + datePartOfFileName(FileMode, at) + Extension;
     const platform::NativePath fullPath = LogFolder + FileName;
-    if (!platform::fileExists(fullPath)) {
-        std::FILE* created = std::fopen(fullPath.c_str(), "ab");
-        if (created == nullptr || std::fclose(created) != 0) {
-            throw std::runtime_error("Could not create log file " + platform::pathText(fullPath));
-        }
+    // The folder may be TEMP, which others can write too: a link or another's file planted at
+    // the name is never written.
+    try {
+        platform::OutputFile::appendingToOwnFile(fullPath).close();
+    } catch (const std::exception&) {
+        throw std::runtime_error("Could not create log file " + platform::pathText(fullPath));
     }
     FullFileName = fullPath;
     Initialized = true;
@@ -109,20 +109,19 @@ void TZQ_File_Logger::Log(const std::string& message) {
     // A log file that cannot be created is reported to the caller like one that cannot be
     // written, so that the lost entry leaves a trace in the event log.
     if (!Initialized) OpenLogFile();
-    // Appending creates the file again when it was deleted since the last entry.
-    std::FILE* file = std::fopen(FullFileName.c_str(), "ab");
-    if (file == nullptr) {
-        throw std::runtime_error("Could not open log file " + platform::pathText(FullFileName) +
-                                 ": " + std::strerror(errno));
-    }
     std::string entry = indentContinuationLines(message);
     if (WithTimeStamp) entry = formatDateTime(TimeStampFormat, platform::now()) + " - " + entry;
     entry += "\r\n";
-    const bool written = std::fwrite(entry.data(), 1, entry.size(), file) == entry.size();
-    const int writeError = errno;
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed) {
-        throw std::runtime_error("Could not write log file " + platform::pathText(FullFileName) +
-                                 ": " + std::strerror(written ? errno : writeError));
+    bool opened = false;
+    try {
+        // Opening creates the file again when it was deleted since the last entry.
+        platform::OutputFile file = platform::OutputFile::appendingToOwnFile(FullFileName);
+        opened = true;
+        file.write(entry);
+        file.close();
+    } catch (const platform::EInOutError& failure) {
+        throw std::runtime_error(
+            std::string(opened ? "Could not write log file " : "Could not open log file ") +
+            platform::pathText(FullFileName) + ": " + std::strerror(failure.ErrorCode));
     }
 }

@@ -27,6 +27,8 @@ bool TTXTFileGenerator::OpenFile(bool overwrite) {
         // "/" stands in for the design's "\"; a design path with "\" or a drive still splits.
         FileName = FullPath.substr(FullPath.find_last_of("/\\:") + 1);
     }
+    // An earlier file of this writer must not hold the lock against the new one.
+    file_.reset();
     auto file = std::make_unique<platform::AppendFile>(FullPath);
     if (overwrite || !platform::fileExists(FullPath)) file->createEmpty();
     file_ = std::move(file);
@@ -35,12 +37,20 @@ bool TTXTFileGenerator::OpenFile(bool overwrite) {
 }
 
 void TTXTFileGenerator::WriteLine(const std::string& line) {
+    if (stopped_) {
+        ++DroppedLines;
+        return;
+    }
     if (!Opened) {
         // Dropping the line keeps the design's behaviour; counting it lets the export report
         // that the file was never written.
         try {
             Opened = OpenFile(true);
             if (!Opened) DropReason = ErrorMessage;
+        } catch (const platform::FileTakenOver& failure) {
+            stop(failure);
+            ++DroppedLines;
+            return;
         } catch (const std::exception& failure) {
             DropReason = failure.what();
         }
@@ -51,11 +61,22 @@ void TTXTFileGenerator::WriteLine(const std::string& line) {
     }
     // Opened set from outside: the file is there to be appended to.
     if (!file_) file_ = std::make_unique<platform::AppendFile>(FullPath);
-    // Appending to a file that has gone since the last line is an error, as it was for the
-    // class library's Append.
     ended_.assign(line);
     ended_ += "\r\n";
-    file_->append(ended_);
+    try {
+        file_->append(ended_);
+    } catch (const platform::FileTakenOver& failure) {
+        stop(failure);
+        throw;
+    }
+}
+
+// Another export's file, or whatever has taken the name, is never written into; nor is this
+// writer's own file once it lies elsewhere. Trying again later could empty another's file.
+void TTXTFileGenerator::stop(const std::exception& failure) {
+    stopped_ = true;
+    DropReason = failure.what();
+    file_.reset();
 }
 
 void TTXTFileGenerator::CloseFile() {

@@ -1,24 +1,36 @@
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include "platform/AppendFile.h"
 #include "platform/Descriptor.h"
-#include "platform/SharedReadFile.h"
 
 namespace platform {
 namespace {
 
-int openOrRaise(const NativePath& path, int flags) {
-    return openDescriptor(path, flags | O_WRONLY, 0666);
+// Only the type and the inode are asked for: asking for the times (as stat does) makes the file
+// system stamp every following write with a fresh time, which costs more than the write itself.
+constexpr unsigned StatusMask = STATX_TYPE | STATX_INO;
+
+FileIdentity identityOf(const struct statx& status) {
+    return {status.stx_dev_major, status.stx_dev_minor, status.stx_ino};
 }
 
-// A descriptor whose file has no name left writes into nothing that anyone can read. Only the
-// link count is asked for: asking for the times (as fstat does) makes the file system stamp
-// every following write with a fresh time, which costs more than the write itself.
-bool stillNamed(int descriptor) {
-    struct statx status {};
-    return ::statx(descriptor, "", AT_EMPTY_PATH, STATX_NLINK, &status) != 0 ||
-           (status.stx_mask & STATX_NLINK) == 0 || status.stx_nlink > 0;
+bool taken(int error) {
+    return error == EWOULDBLOCK || error == EAGAIN || error == EACCES;
+}
+
+// False when another writer holds the file. A file system that keeps no locks is written
+// unlocked, as it was before.
+bool lockForWriting(int descriptor) {
+    if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0 && taken(errno)) return false;
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    return ::fcntl(descriptor, F_OFD_SETLK, &lock) == 0 || !taken(errno);
 }
 
 }  // namespace
@@ -27,22 +39,50 @@ AppendFile::~AppendFile() {
     if (descriptor_ >= 0) closeDescriptor(descriptor_);
 }
 
-void AppendFile::createEmpty() {
-    const int fresh = openOrRaise(path_, O_CREAT | O_TRUNC | O_APPEND);
-    if (descriptor_ >= 0) closeDescriptor(descriptor_);
-    descriptor_ = fresh;
+void AppendFile::open(bool empty) {
+    const int descriptor =
+        openDescriptor(path_, O_WRONLY | O_APPEND | O_NOFOLLOW | (empty ? O_CREAT : 0), 0666);
+    try {
+        struct statx status {};
+        if (::statx(descriptor, "", AT_EMPTY_PATH, StatusMask, &status) != 0) {
+            throw EInOutError(errno);
+        }
+        const FileIdentity opened = identityOf(status);
+        if (!empty && identity_ && opened != *identity_) throw FileTakenOver(ESTALE);
+        // The lock comes before the emptying, so a file another export is writing keeps what
+        // it holds. Devices and pipes are neither locked nor emptied.
+        if (S_ISREG(status.stx_mode)) {
+            if (!lockForWriting(descriptor)) throw FileTakenOver(ERROR_SHARING_VIOLATION);
+            if (empty && ::ftruncate(descriptor, 0) != 0) throw EInOutError(errno);
+        }
+        identity_ = opened;
+    } catch (...) {
+        closeDescriptor(descriptor);
+        throw;
+    }
+    descriptor_ = descriptor;
 }
 
-void AppendFile::openExisting() {
-    descriptor_ = openOrRaise(path_, O_APPEND);
+void AppendFile::checkName() const {
+    struct statx status {};
+    if (::statx(AT_FDCWD, path_.c_str(), AT_SYMLINK_NOFOLLOW, StatusMask, &status) !=
+        0) {
+        throw FileTakenOver(errno);
+    }
+    if (S_ISLNK(status.stx_mode)) throw FileTakenOver(ELOOP);
+    if (identityOf(status) != *identity_) throw FileTakenOver(ESTALE);
+}
+
+void AppendFile::createEmpty() {
+    if (descriptor_ >= 0) closeDescriptor(descriptor_);
+    descriptor_ = -1;
+    identity_.reset();
+    open(true);
 }
 
 void AppendFile::append(std::string_view bytes) {
-    if (descriptor_ >= 0 && !stillNamed(descriptor_)) {
-        closeDescriptor(descriptor_);
-        descriptor_ = -1;
-    }
-    if (descriptor_ < 0) openExisting();
+    if (identity_) checkName();
+    if (descriptor_ < 0) open(false);
     writeAll(descriptor_, bytes);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 
 namespace platform {
@@ -18,5 +19,8 @@ DateTime now();
 
 // Tests fix the clock; std::nullopt gives the real clock back.
 void setFixedTime(std::optional<DateTime> fixed);
+// Tests that act at the moment the program reads the clock give the reading here; nullptr gives
+// the real clock back.
+void setClockForTesting(std::function<DateTime()> clock);
 
 }  // namespace platform

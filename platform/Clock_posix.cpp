@@ -1,23 +1,28 @@
 #include <ctime>
+#include <utility>
 
 #include "platform/Clock.h"
 
 namespace platform {
 namespace {
 
-std::optional<DateTime>& fixedTime() {
-    static std::optional<DateTime> fixed;
-    return fixed;
+std::function<DateTime()>& testClock() {
+    static std::function<DateTime()> clock;
+    return clock;
 }
 
 }  // namespace
 
 void setFixedTime(std::optional<DateTime> fixed) {
-    fixedTime() = fixed;
+    setClockForTesting(fixed ? std::function<DateTime()>([at = *fixed] { return at; }) : nullptr);
+}
+
+void setClockForTesting(std::function<DateTime()> clock) {
+    testClock() = std::move(clock);
 }
 
 DateTime now() {
-    if (fixedTime()) return *fixedTime();
+    if (testClock()) return testClock()();
     std::time_t seconds = std::time(nullptr);
     std::tm local{};
     localtime_r(&seconds, &local);

@@ -15,6 +15,10 @@ public:
     // Creates the file, or empties the one there; with exclusive a file that exists already
     // fails (EEXIST) and is left as it is.
     OutputFile(const NativePath& path, bool exclusive);
+    // Opens the file for appending, creating it for the user alone (0600) when it is missing.
+    // Only a regular file of the user's own is opened: EINVAL for anything else, EPERM for
+    // another's file (ELOOP for a link, as always).
+    static OutputFile appendingToOwnFile(const NativePath& path);
     ~OutputFile();  // closes a file still open, dropping a failure
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
@@ -25,6 +29,7 @@ public:
     void close();
 
 private:
+    explicit OutputFile(int descriptor) : descriptor_(descriptor) {}
     int descriptor_;
 };
 

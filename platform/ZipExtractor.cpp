@@ -107,7 +107,10 @@ void writeMember(zip_t* archive, const Member& member, const fs::path& target) {
             throw ExtractionStopped("Could not write file " + path + ": " + reason(failure));
         }
     }
-    if (read < 0) throw std::runtime_error(zip_file_strerror(source.get()));
+    if (read < 0) {
+        throw std::runtime_error("Could not read archive member " + path + ": " +
+                                 zip_file_strerror(source.get()));
+    }
     try {
         out->close();
     } catch (const EInOutError& failure) {

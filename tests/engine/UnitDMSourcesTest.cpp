@@ -291,7 +291,11 @@ TEST_F(ArchiveTest, AnArchiveWithoutMembersFailsWithoutMessage) {
         SCOPED_TRACE(name);
         EXPECT_EQ(connect(DBKindKnxProj, dir.file(std::string(name) + ".knxproj")), "");
         EXPECT_FALSE(connected);
-        EXPECT_EQ(dm().ProjectsFolder, privateFolder(temp.path()) + "/" + name + "/");
+        EXPECT_TRUE(dm().ProjectsFolder.starts_with(temp.path() + "melvarin-"));
+        EXPECT_TRUE(dm().ProjectsFolder.ends_with("//" + std::string(name) + "/"));
+        // The folder made for the opening has gone with it.
+        EXPECT_EQ(dm().PrivateFolder, "");
+        EXPECT_EQ(std::distance(fs::directory_iterator(temp.path()), {}), 0);
     }
     EXPECT_EQ(logText(), "");
 }
@@ -473,7 +477,8 @@ TEST_P(HostileStoreTest, OpensOnlyWhatIsSafe) {
     platform::setFreeSpaceForTesting(std::uintmax_t{100} << 20);
     const std::string path = hostile.store(dir);
 
-    EXPECT_EQ(open(path), hostile.message);
+    const std::string message = open(path);
+    EXPECT_EQ(message, ReplaceString(hostile.message, "{ProjectsFolder}", dm().ProjectsFolder));
     EXPECT_EQ(connected, hostile.opened);
     const std::string log = logText();
     if (hostile.logged.empty()) {
@@ -512,10 +517,10 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const support::TempDir& dir) {
                         return archiveOf(dir, {{"P-1/0.xml", std::string(300 << 20, '\0')}});
                     },
-                    false, "",
+                    false,
                     "The archive needs 314572800 bytes unpacked, more than the 104857600 bytes "
-                    "free in ",
-                    ""},
+                    "free in {ProjectsFolder}",
+                    "", ""},
         HostileCase{"folders alone",
                     [](const support::TempDir& dir) {
                         return archiveOf(dir, {{"P-1/", ""}, {"P-1/empty/", ""}});

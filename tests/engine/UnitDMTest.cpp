@@ -18,6 +18,7 @@
 #include "platform/Environment.h"
 #include "platform/Registry.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/FileSizeLimit.h"
 
 namespace {
 
@@ -235,13 +236,13 @@ TEST_F(UnitDMLogTest, UnwritableFileGoesToTheEventLog) {
     dm().LogToFile("next entry");
     EXPECT_EQ(logText(), "07/03/2009 09:05.00 - next entry\r\n");
 
-    dm().FileLogger->FullFileName = "/dev/full";
-    dm().LogToFile("no room");
+    {
+        support::FileSizeLimit full(std::filesystem::file_size(monthFile()));
+        dm().LogToFile("no room");
+    }
     ASSERT_EQ(events.size(), 2u);
-    EXPECT_EQ(events[1].text, "\r\n" + Dashes +
-                                  "\r\n@UnitDM.LogToFile: Could not write log file /dev/full: No "
-                                  "space left on device\r\n" +
-                                  Dashes + "\r\n");
+    EXPECT_EQ(events[1].text, "\r\n" + Dashes + "\r\n@UnitDM.LogToFile: Could not write log file " +
+                                  monthFile() + ": File too large\r\n" + Dashes + "\r\n");
 }
 
 TEST_F(UnitDMLogTest, LogFolderThatCannotBeMadeFallsBackToTemp) {
@@ -289,6 +290,29 @@ TEST_F(UnitDMLogTest, LogFoldersWithAnyLetters) {
     EXPECT_EQ(dm().FileLogger->FullFileName, program + "Log/2009_03.txt");
     EXPECT_EQ(logText(), "07/03/2009 09:05.00 - beside the program\r\n");
     EXPECT_TRUE(events.empty());
+}
+
+// Where the program's folder holds no log folder, the log goes to TEMP, where another user may
+// have put a link to one of the user's files at the month's name.
+TEST_F(UnitDMLogTest, ALinkPlantedInTempKeepsItsTargetsBytes) {
+    support::TempDir blockedProgram;
+    support::TempDir temp;
+    support::TempDir victims;
+    support::writeFile(blockedProgram.file("Log"), "a file where the folder should be");
+    support::writeFile(victims.file("notes.txt"), "the user's notes\r\n");
+    std::filesystem::create_symlink(victims.file("notes.txt"), temp.file("2009_03.txt"));
+    support::ScopedEnvironment setTemp("TEMP", temp.path());
+    platform::setProgramFolderForTesting(blockedProgram.path());
+    recreateDM();
+
+    dm().LogErrorMessage("Archive member P-1/secret.xml", "UnitDM", "ReadHWXml");
+
+    EXPECT_EQ(support::readFile(victims.file("notes.txt")), "the user's notes\r\n");
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_NE(events[0].text.find("Could not create log file " + temp.file("2009_03.txt")),
+              std::string::npos)
+        << events[0].text;
+    EXPECT_EQ(events[0].text.find("secret"), std::string::npos);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "engine/UnitLogger.h"
@@ -135,6 +137,57 @@ TEST_F(UnitLoggerTest, FailedWriteRaises) {
     logger.Log("first");
     logger.FullFileName = "/dev/full";
     EXPECT_THROW(logger.Log("no room"), std::runtime_error);
+}
+
+TEST_F(UnitLoggerTest, ANewFileIsTheUsersAlone) {
+    logger.Log("x");
+    EXPECT_EQ(
+        std::filesystem::status(logger.FullFileName).permissions() & std::filesystem::perms::all,
+        std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+// The log's folder may be TEMP, where others can plant what they like at its predictable name.
+TEST_F(UnitLoggerTest, WhatIsPlantedAtTheNameIsNeverWritten) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& path)> plant;
+        bool afterFirstEntry;
+        std::string failure;  // "{path}" stands for the log file's path
+    };
+    const std::string victim = folder.file("victim.txt");
+    const Case cases[] = {
+        {"a link", [&](const std::string& path) { fs::create_symlink(victim, path); }, false,
+         "Could not create log file {path}"},
+        {"a link in place of the file",
+         [&](const std::string& path) {
+             fs::remove(path);
+             fs::create_symlink(victim, path);
+         },
+         true, "Could not open log file {path}: Too many levels of symbolic links"},
+        {"a FIFO", [&](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); },
+         false, "Could not create log file {path}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        support::writeFile(victim, "VICTIM DATA\r\n");
+        const std::string path = folder.file("2009_03.txt");
+        TZQ_File_Logger fresh;
+        fresh.FileMode = 2;
+        fresh.SetLogFolder(folder.path());
+        if (c.afterFirstEntry) fresh.Log("first");
+        c.plant(path);
+        try {
+            fresh.Log("planted");
+            ADD_FAILURE() << "no failure";
+        } catch (const std::runtime_error& failure) {
+            std::string expected = c.failure;
+            expected.replace(expected.find("{path}"), 6, path);
+            EXPECT_EQ(std::string(failure.what()), expected);
+        }
+        EXPECT_EQ(support::readFile(victim), "VICTIM DATA\r\n");
+        fs::remove(path);
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <stdexcept>
 
 #include "engine/UnitTXTFileGenerator.h"
@@ -36,6 +37,8 @@ TEST_F(UnitTXTFileGeneratorTest, FirstLineEmptiesTheFileAndEachLineEndsWithCrLf)
         support::readFile(path),
         "-- first\r\nlone\rCR and lone\nLF\r\n\r\nbytes as held: \xE8 \xC3\xA8\r\nafter close\r\n");
 
+    // The next export, once this one has closed its file.
+    writer.CloseFile();
     TTXTFileGenerator second;
     second.FullPath = path;
     second.WriteLine("second export");
@@ -113,6 +116,45 @@ TEST_F(UnitTXTFileGeneratorTest, AFileRemovedBetweenLinesRaisesAndIsNotMadeAgain
     EXPECT_THROW(writer.WriteLine("# second"), std::runtime_error);
     EXPECT_FALSE(platform::fileExists(path));
     EXPECT_EQ(writer.DroppedLines, 0);
+}
+
+// Two exports into one file: the second never empties or writes the first one's file, not
+// even once the first has closed it.
+TEST_F(UnitTXTFileGeneratorTest, ASecondWriterOfTheSameFileDropsEveryLine) {
+    const std::string path = folder.file("Home.kvra");
+    TTXTFileGenerator first;
+    first.FullPath = path;
+    first.WriteLine("# first");
+    TTXTFileGenerator second;
+    second.FullPath = path;
+
+    EXPECT_NO_THROW(second.WriteLine("# second"));
+    EXPECT_EQ(second.DroppedLines, 1);
+    EXPECT_EQ(second.DropReason, "I/O error 32");
+    first.WriteLine("# first again");
+    first.CloseFile();
+    second.WriteLine("# second again");
+    second.CloseFile();
+
+    EXPECT_EQ(second.DroppedLines, 2);
+    EXPECT_EQ(support::readFile(path), "# first\r\n# first again\r\n");
+}
+
+TEST_F(UnitTXTFileGeneratorTest, AFileReplacedBetweenLinesRaisesOnceThenDropsEveryLine) {
+    const std::string path = folder.file("Home.kvra");
+    TTXTFileGenerator writer;
+    writer.FullPath = path;
+    writer.WriteLine("# first");
+    support::writeFile(folder.file("other"), "OTHER PROGRAM DATA\r\n");
+    std::filesystem::rename(folder.file("other"), path);
+
+    EXPECT_THROW(writer.WriteLine("# second"), std::runtime_error);
+    EXPECT_NO_THROW(writer.WriteLine("# third"));
+    EXPECT_NO_THROW(writer.CloseFile());
+
+    EXPECT_EQ(writer.DroppedLines, 1);
+    EXPECT_EQ(writer.DropReason, "I/O error 116");
+    EXPECT_EQ(support::readFile(path), "OTHER PROGRAM DATA\r\n");
 }
 
 }  // namespace

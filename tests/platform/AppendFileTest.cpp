@@ -2,12 +2,14 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 
 #include "platform/AppendFile.h"
 #include "platform/FileSystem.h"
 #include "platform/SharedReadFile.h"
+#include "tests/support/ForeignWriteLock.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -66,10 +68,10 @@ TEST_F(AppendFileTest, AFileRemovedBetweenAppendsRaisesAndIsNotMadeAgain) {
     EXPECT_EQ(failureOf([&] { file.append("three\r\n"); }), ENOENT);
     EXPECT_FALSE(platform::fileExists(path));
 
-    // A file that has taken the name since is where the name leads.
+    // A file that has taken the name since is another's: it is never written.
     support::writeFile(path, "new\r\n");
-    file.append("four\r\n");
-    EXPECT_EQ(support::readFile(path), "new\r\nfour\r\n");
+    EXPECT_EQ(failureOf([&] { file.append("four\r\n"); }), ESTALE);
+    EXPECT_EQ(support::readFile(path), "new\r\n");
 
     platform::AppendFile never(dir.file("never.kvra"));
     EXPECT_EQ(failureOf([&] { never.append("line\r\n"); }), ENOENT);
@@ -101,6 +103,91 @@ TEST_F(AppendFileTest, FailuresCarryTheSystemErrorNumber) {
         platform::AppendFile file(c.path);
         EXPECT_EQ(failureOf([&] { c.operation(file); }), c.error) << c.what;
     }
+}
+
+TEST_F(AppendFileTest, ANameThatNoLongerLeadsToTheFileIsNeverWrittenThrough) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        // Replaces the file at path; gives the file whose bytes must stay, "" for none.
+        std::function<std::string(const std::string& path)> replace;
+        int error;
+    };
+    const Case cases[] = {
+        {"a file renamed over the name",
+         [&](const std::string& path) {
+             support::writeFile(dir.file("other"), "OTHER\r\n");
+             fs::rename(dir.file("other"), path);
+             return path;
+         },
+         ESTALE},
+        {"a link renamed over the name",
+         [&](const std::string& path) {
+             support::writeFile(dir.file("victim"), "VICTIM\r\n");
+             fs::create_symlink(dir.file("victim"), dir.file("link"));
+             fs::rename(dir.file("link"), path);
+             return dir.file("victim");
+         },
+         ELOOP},
+        {"its folder replaced by another",
+         [&](const std::string& path) {
+             fs::rename(dir.file("sub"), dir.file("moved"));
+             support::writeFile(path, "OTHER\r\n");
+             return path;
+         },
+         ESTALE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.file("sub/out.kvra");
+        support::writeFile(path, "");
+        platform::AppendFile file(path);
+        file.createEmpty();
+        file.append("one\r\n");
+        const std::string kept = c.replace(path);
+        const std::string keptBytes = support::readFile(kept);
+        EXPECT_EQ(failureOf([&] { file.append("two\r\n"); }), c.error);
+        EXPECT_THROW(file.append("three\r\n"), platform::FileTakenOver);
+        // Opened again after a close, it is still not this writer's file.
+        file.close();
+        EXPECT_EQ(failureOf([&] { file.append("four\r\n"); }), c.error);
+        EXPECT_EQ(support::readFile(kept), keptBytes);
+        fs::remove_all(dir.file("sub"));
+        fs::remove_all(dir.file("moved"));
+    }
+}
+
+TEST_F(AppendFileTest, AFileAnotherWriterHoldsIsNeitherEmptiedNorWritten) {
+    const std::string path = dir.file("out.kvra");
+    platform::AppendFile first(path);
+    first.createEmpty();
+    first.append("first\r\n");
+    platform::AppendFile second(path);
+    EXPECT_EQ(failureOf([&] { second.createEmpty(); }), platform::ERROR_SHARING_VIOLATION);
+    EXPECT_THROW(second.createEmpty(), platform::FileTakenOver);
+    EXPECT_EQ(support::readFile(path), "first\r\n");
+
+    // Once the first has let go, the file is the second's to empty.
+    first.close();
+    second.createEmpty();
+    EXPECT_EQ(support::readFile(path), "");
+    second.close();
+
+    // A program that locks with fcntl holds it just as well.
+    support::writeFile(path, "held\r\n");
+    {
+        support::ForeignWriteLock lock(path);
+        platform::AppendFile third(path);
+        EXPECT_EQ(failureOf([&] { third.createEmpty(); }), platform::ERROR_SHARING_VIOLATION);
+        EXPECT_EQ(support::readFile(path), "held\r\n");
+    }
+
+    // A link at the name is not followed when the file is made.
+    support::writeFile(dir.file("victim"), "VICTIM\r\n");
+    std::filesystem::create_symlink(dir.file("victim"), dir.file("link.kvra"));
+    platform::AppendFile linked(dir.file("link.kvra"));
+    EXPECT_EQ(failureOf([&] { linked.createEmpty(); }), ELOOP);
+    EXPECT_EQ(support::readFile(dir.file("victim")), "VICTIM\r\n");
 }
 
 }  // namespace

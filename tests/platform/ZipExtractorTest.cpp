@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <algorithm>
-#include <csignal>
 #include <filesystem>
 #include <iterator>
 #include <optional>
@@ -13,6 +11,7 @@
 
 #include "platform/FileSystem.h"
 #include "platform/ZipExtractor.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/ZipBuilder.h"
@@ -275,33 +274,11 @@ TEST_F(ZipFreeSpaceTest, AnArchiveThatDoesNotFitIsNotExtracted) {
     EXPECT_EQ(platform::extractZip(archive, target), 3);
 }
 
-// Writes beyond the size limit fail with EFBIG, as writes to a full disk fail with ENOSPC.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit saved_{};
-    void (*previousHandler_)(int);
-};
-
 TEST_F(ZipExtractorTest, AFailedWriteEndsTheExtractionAtOnce) {
     support::writeZip(archive, {{"big.bin", std::string(4 << 20, 'x')}, {"after.xml", "a"}});
     std::string reason;
     {
-        FileSizeLimit limit(1 << 20);
+        support::FileSizeLimit limit(1 << 20);
         try {
             platform::extractZip(archive, target);
         } catch (const platform::ExtractionStopped& stopped) {

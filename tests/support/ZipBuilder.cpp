@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 namespace support {
@@ -54,7 +55,50 @@ void writeEmptyZip(const std::string& zipPath) {
     if (!out) throw std::runtime_error("cannot write " + zipPath);
 }
 
+std::uint32_t readLittleEndian(const std::string& bytes, std::size_t at, int size) {
+    std::uint32_t value = 0;
+    for (int i = size - 1; i >= 0; --i) {
+        value = value << 8 | static_cast<unsigned char>(bytes.at(at + static_cast<std::size_t>(i)));
+    }
+    return value;
+}
+
+void writeLittleEndian(std::string& bytes, std::size_t at, std::uint32_t value) {
+    for (std::size_t i = 0; i < 4; ++i)
+        bytes.at(at + i) = static_cast<char>(value >> (8 * i) & 0xFF);
+}
+
 }  // namespace
+
+void forgeDeclaredField(const std::string& zipPath, const std::string& name, DeclaredField field,
+                        std::uint32_t value) {
+    std::ifstream in(zipPath, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The end record (libzip writes no comment) gives the central directory.
+    constexpr std::size_t EndRecordSize = 22;
+    if (bytes.size() < EndRecordSize) throw std::runtime_error("no zip archive: " + zipPath);
+    const std::size_t end = bytes.size() - EndRecordSize;
+    const std::uint32_t entries = readLittleEndian(bytes, end + 10, 2);
+    std::size_t central = readLittleEndian(bytes, end + 16, 4);
+    const std::size_t fieldOffset = field == DeclaredField::Crc32 ? 0 : 8;
+    for (std::uint32_t entry = 0; entry < entries; ++entry) {
+        const std::uint32_t nameLength = readLittleEndian(bytes, central + 28, 2);
+        const std::size_t next = central + 46 + nameLength +
+                                 readLittleEndian(bytes, central + 30, 2) +
+                                 readLittleEndian(bytes, central + 32, 2);
+        if (bytes.compare(central + 46, nameLength, name) == 0) {
+            const std::size_t local = readLittleEndian(bytes, central + 42, 4);
+            writeLittleEndian(bytes, central + 16 + fieldOffset, value);
+            writeLittleEndian(bytes, local + 14 + fieldOffset, value);
+            std::ofstream out(zipPath, std::ios::binary | std::ios::trunc);
+            out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+            if (!out) throw std::runtime_error("cannot write " + zipPath);
+            return;
+        }
+        central = next;
+    }
+    throw std::runtime_error("no member " + name + " in " + zipPath);
+}
 
 void writeZip(const std::string& zipPath,
               const std::vector<std::pair<std::string, std::string>>& members) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,5 +12,14 @@ namespace support {
 // which go in unmarked. Raises std::runtime_error on failure.
 void writeZip(const std::string& zipPath,
               const std::vector<std::pair<std::string, std::string>>& members);
+
+// What an archive's headers (the local one and the central directory's) declare of a member.
+enum class DeclaredField { Crc32, UnpackedSize };
+
+// Rewrites one declared field of the member named name in both its headers, as a damaged or
+// forged archive holds it; the member's data stay. Raises std::runtime_error when the archive
+// holds no such member.
+void forgeDeclaredField(const std::string& zipPath, const std::string& name, DeclaredField field,
+                        std::uint32_t value);
 
 }  // namespace support

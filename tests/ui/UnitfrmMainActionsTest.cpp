@@ -7,18 +7,25 @@
 #include <QPushButton>
 #include <QThread>
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/UnitConstants.h"
 #include "engine/UnitDM.h"
 #include "engine/UnitLocalizer.h"
 #include "engine/UnitLogger.h"
+#include "engine/UnitUtilities.h"
+#include "engine/ZQListItem.h"
 #include "platform/Clock.h"
 #include "platform/Cp1252.h"
 #include "platform/FileDialog.h"
@@ -28,10 +35,12 @@
 #include "tests/support/ArchiveBuilder.h"
 #include "tests/support/DeltaDatabaseBuilder.h"
 #include "tests/support/DemoHouse.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/ForeignWriteLock.h"
 #include "tests/support/ProgramFixture.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/ZipBuilder.h"
 #include "ui/Application.h"
 #include "ui/RadioGroup.h"
 #include "ui/UnitfrmMain.h"
@@ -218,6 +227,22 @@ protected:
         const std::string path = stores.file("Projects.knxproj");
         archive.writeKnxproj(path);
         return path;
+    }
+
+    // What the program has left in TEMP, which holds this test's trash besides.
+    std::vector<std::string> leftInTemp() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(temp.path())) {
+            if (entry.path().string() + "/" != trash.path()) {
+                names.push_back(entry.path().filename().string());
+            }
+        }
+        return names;
+    }
+
+    std::string incompleteExportBox(const TDM& dm) const {
+        return "Not all the data has been correctly exported !\r\nPlease check the log file \"" +
+               dm.FileLogger->FullFileName + "\" for further details.";
     }
 
     support::TempDir stores;
@@ -784,6 +809,341 @@ TEST_F(ExportActionTest, DefaultFileNameIsTheCleanedProjectName) {
     }
     EXPECT_TRUE(messageBoxes.empty());
     EXPECT_EQ(DM->ExportFileName, "");
+}
+
+// One run as a user has it: an archive opened three times, another archive (exported or not),
+// a database, then the window closed. Each open takes the place of the one before, in TEMP as on
+// the screen, and closing the window takes the last.
+class TempFolderTest : public MainWindowActionsTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(TempFolderTest, HoldsNothingOfTheProgramsOnceTheWindowHasClosed) {
+    const bool exportLastArchive = GetParam();
+    start();
+    support::ArchiveBuilder("P-0C02", "Gartenhaus").writeKnxproj(stores.file("Gartenhaus.knxproj"));
+    support::writeDemoArchive(stores.file("Demo-Haus.knxproj"));
+    support::DeltaDatabaseBuilder(stores.file("ets.db")).project(1, "Haus");
+
+    for (int open = 0; open < 3; ++open) {
+        openWith(stores.file("Gartenhaus.knxproj"));
+        EXPECT_EQ(listTexts(), std::vector<QString>{"Gartenhaus"});
+        EXPECT_EQ(leftInTemp().size(), 1u);
+    }
+    openWith(stores.file("Demo-Haus.knxproj"));
+    const std::vector<std::string> demoFolder = leftInTemp();
+    ASSERT_EQ(demoFolder.size(), 1u);
+    EXPECT_TRUE(DM->PrivateFolder.ends_with(demoFolder[0] + "/"));
+    if (exportLastArchive) {
+        exportTo(stores.file("Demo-Haus.kvraL"));
+        expectOneBox(text(115), "", MessageIcon::Information);
+        EXPECT_TRUE(leftInTemp().empty());
+        // The export's clean-up still moves its copy to the trash.
+        EXPECT_TRUE(std::filesystem::exists(trash.file("Trash/files/" + demoFolder[0])));
+    }
+    openWith(stores.file("ets.db"));
+    EXPECT_TRUE(DM->SaDbConnection.Active());
+    EXPECT_TRUE(leftInTemp().empty());
+
+    frmMain->close();
+
+    EXPECT_FALSE(frmMain->isVisible());
+    EXPECT_TRUE(leftInTemp().empty());
+    EXPECT_EQ(std::filesystem::exists(trash.file("Trash/files/" + demoFolder[0])),
+              exportLastArchive);
+    EXPECT_EQ(programLog(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(LastArchive, TempFolderTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Exported" : "NotExported"; });
+
+TEST_F(OpenActionTest, ClosingTheWindowRemovesTheOpenArchivesCopy) {
+    start();
+    support::writeDemoArchive(stores.file("Demo-Haus.knxproj"));
+    openWith(stores.file("Demo-Haus.knxproj"));
+    ASSERT_EQ(leftInTemp().size(), 1u) << ::testing::PrintToString(leftInTemp());
+
+    frmMain->close();
+
+    EXPECT_TRUE(leftInTemp().empty());
+    EXPECT_EQ(DM->PrivateFolder, "");
+    // A copy of an archive the user still has goes outright, not to the trash.
+    EXPECT_FALSE(std::filesystem::exists(trash.file("Trash/files")));
+}
+
+struct FailedOpen {
+    const char* label;
+    std::function<void(const std::string& archive)> write;
+    std::optional<std::uintmax_t> freeSpace;  // faked for the open
+    std::optional<rlim_t> fileSizeLimit;      // while the open runs
+    std::string reason;                       // after text 111; "{ProjectsFolder}" stands for it
+};
+
+void PrintTo(const FailedOpen& failed, std::ostream* out) {
+    *out << failed.label;
+}
+
+class FailedOpenTest : public MainWindowActionsTest,
+                       public ::testing::WithParamInterface<FailedOpen> {
+protected:
+    ~FailedOpenTest() override { platform::setFreeSpaceForTesting(std::nullopt); }
+};
+
+TEST_P(FailedOpenTest, LeavesNothingInTempAndShowsWhy) {
+    const FailedOpen& failed = GetParam();
+    start();
+    const std::string archive = stores.file("Office.knxproj");
+    failed.write(archive);
+    platform::setFreeSpaceForTesting(failed.freeSpace);
+    {
+        std::optional<support::FileSizeLimit> limit;
+        if (failed.fileSizeLimit) limit.emplace(*failed.fileSizeLimit);
+        openWith(archive);
+    }
+
+    ASSERT_EQ(messageBoxes.size(), 1u);
+    EXPECT_EQ(
+        messageBoxes[0].text,
+        text(111) + "\r\n" + ReplaceString(failed.reason, "{ProjectsFolder}", DM->ProjectsFolder));
+    EXPECT_TRUE(leftInTemp().empty());
+    EXPECT_EQ(DM->PrivateFolder, "");
+    EXPECT_EQ(programLog(), "");
+    EXPECT_EQ(frmMain->cboProjects->count(), 0);
+    expectDefaultCursor();
+}
+
+void zipOf(const std::string& archive,
+           const std::vector<std::pair<std::string, std::string>>& members) {
+    support::writeZip(archive, members);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Archives, FailedOpenTest,
+    ::testing::Values(
+        FailedOpen{"full disk",
+                   [](const std::string& archive) {
+                       zipOf(archive, {{"P-1/", ""}, {"P-1/0.xml", std::string(5000, 'x')}});
+                   },
+                   4999, std::nullopt,
+                   "The archive needs 5000 bytes unpacked, more than the 4999 bytes free in "
+                   "{ProjectsFolder}"},
+        FailedOpen{"member larger than it declares",
+                   [](const std::string& archive) {
+                       zipOf(archive, {{"P-1/0.xml", std::string(200000, 'x')}});
+                       support::forgeDeclaredField(archive, "P-1/0.xml",
+                                                   support::DeclaredField::UnpackedSize, 1000);
+                   },
+                   std::nullopt, std::nullopt,
+                   "Archive member {ProjectsFolder}P-1/0.xml unpacks to more than the 1000 bytes "
+                   "it declares"},
+        FailedOpen{"failed write",
+                   [](const std::string& archive) {
+                       zipOf(archive, {{"big.bin", std::string(2 << 20, 'x')}});
+                   },
+                   std::nullopt, rlim_t{1} << 20,
+                   "Could not write file {ProjectsFolder}big.bin: File too large"},
+        FailedOpen{"bad CRC",
+                   [](const std::string& archive) {
+                       zipOf(archive, {{"knx_master.xml", "<m/>"}, {"P-1/0.xml", "<p/>"}});
+                       support::forgeDeclaredField(archive, "P-1/0.xml",
+                                                   support::DeclaredField::Crc32, 0x12345678);
+                   },
+                   std::nullopt, std::nullopt,
+                   "Could not read archive member {ProjectsFolder}P-1/0.xml: CRC error"},
+        FailedOpen{"folder and file of one name",
+                   [](const std::string& archive) {
+                       zipOf(archive, {{"P-1", "a file"}, {"P-1/0.xml", "<p/>"}});
+                   },
+                   std::nullopt, std::nullopt, "Cannot create folder {ProjectsFolder}P-1"},
+        FailedOpen{
+            "name too long for the file system",
+            [](const std::string& archive) {
+                zipOf(archive, {{"knx_master.xml", "<m/>"}, {std::string(300, 'n') + ".xml", "x"}});
+            },
+            std::nullopt, std::nullopt,
+            "Cannot create file {ProjectsFolder}" + std::string(300, 'n') + ".xml"},
+        FailedOpen{
+            "not a zip",
+            [](const std::string& archive) { support::writeFile(archive, "not a zip archive"); },
+            std::nullopt, std::nullopt, ""}));
+
+// Another program replaces the export file while the export writes its header: the clock is
+// read for the creation date once four lines are in the file.
+struct Replacement {
+    const char* label;
+    // Replaces the file at target; gives the file whose bytes must stay, "" for none.
+    std::function<std::string(const std::string& target, const support::TempDir& stores)> replace;
+    std::string bytes;  // the bytes that file keeps
+    int error;          // the reason logged
+};
+
+void PrintTo(const Replacement& replacement, std::ostream* out) {
+    *out << replacement.label;
+}
+
+class ReplacedExportTest : public MainWindowActionsTest,
+                           public ::testing::WithParamInterface<Replacement> {};
+
+TEST_P(ReplacedExportTest, StopsWritingAndShowsTheFailureBoxes) {
+    const Replacement& replacement = GetParam();
+    start();
+    support::writeDemoArchive(stores.file("Demo-Haus.knxproj"));
+    openWith(stores.file("Demo-Haus.knxproj"));
+    const std::string target = stores.file("Demo-Haus.kvraL");
+    std::optional<std::string> kept;
+    platform::setClockForTesting([&] {
+        if (!kept && platform::fileExists(target)) kept = replacement.replace(target, stores);
+        return FixedTime;
+    });
+
+    exportTo(target);
+
+    ASSERT_TRUE(kept);
+    ASSERT_EQ(messageBoxes.size(), 2u);
+    EXPECT_EQ(messageBoxes[0].text, incompleteExportBox(*DM));
+    EXPECT_EQ(messageBoxes[1].text, text(117) + "\r\n");
+    expectStatus(116);
+    EXPECT_TRUE(frmMain->lblOpenFile->isHidden());
+    if (kept->empty()) {
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(target)));
+    } else {
+        EXPECT_EQ(support::readFile(*kept), replacement.bytes);
+    }
+    EXPECT_NE(
+        programLog().find("could not be written: I/O error " + std::to_string(replacement.error)),
+        std::string::npos)
+        << programLog();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replacements, ReplacedExportTest,
+    ::testing::Values(Replacement{"a file renamed over the name",
+                                  [](const std::string& target, const support::TempDir& stores) {
+                                      support::writeFile(stores.file("other.tmp"),
+                                                         "OTHER PROGRAM DATA\r\n");
+                                      std::filesystem::rename(stores.file("other.tmp"), target);
+                                      return target;
+                                  },
+                                  "OTHER PROGRAM DATA\r\n", ESTALE},
+                      Replacement{"a link renamed over the name",
+                                  [](const std::string& target, const support::TempDir& stores) {
+                                      support::writeFile(stores.file("victim.txt"),
+                                                         "VICTIM DATA\r\n");
+                                      std::filesystem::create_symlink(stores.file("victim.txt"),
+                                                                      stores.file("link.tmp"));
+                                      std::filesystem::rename(stores.file("link.tmp"), target);
+                                      return stores.file("victim.txt");
+                                  },
+                                  "VICTIM DATA\r\n", ELOOP},
+                      Replacement{"the name removed",
+                                  [](const std::string& target, const support::TempDir&) {
+                                      std::filesystem::remove(target);
+                                      return std::string();
+                                  },
+                                  "", ENOENT}));
+
+// A second Melvarin beside this one, with the same archive open in a private folder of its own.
+class SecondProgram {
+public:
+    explicit SecondProgram(const std::string& archive) {
+        dm.DBFileName = archive;
+        std::string message;
+        dm.DBKind = dm.CheckDBversion(archive, message);
+        opened = dm.ConnectToDBDirect(message) && dm.ReadHWXml();
+        project.ProjectIDText = support::DemoProjectId;
+        project.Name = support::DemoProjectName;
+        project.Path = dm.ProjectsFolder + support::DemoProjectId;
+        project.ToolVersion = support::DemoToolVersion;
+    }
+
+    bool exportTo(const std::string& target) {
+        dm.ExportFileName = target;
+        std::string message;
+        return dm.Export2KvraFile(0, platform::utf8ToAnsi(project.Name), true, message, &project);
+    }
+
+    TDM dm;
+    TZQ_ListItem project;
+    bool opened = false;
+};
+
+// Two exports into one file at once: the one that made the file first writes it whole; the
+// other fails at its first line, as on a file another program holds, and empties nothing.
+class TwoExportsTest : public MainWindowActionsTest {
+protected:
+    void SetUp() override {
+        start();
+        support::writeDemoArchive(archive);
+        openWith(archive);
+        beside = std::make_unique<SecondProgram>(archive);
+        ASSERT_TRUE(beside->opened);
+    }
+
+    // Runs act once, when the export that is running has made its file and reads the clock for
+    // its header's creation date.
+    void whileTheFileIsWritten(std::function<void()> act) {
+        platform::setClockForTesting([this, act = std::move(act), done = false]() mutable {
+            if (!done && platform::fileExists(target)) {
+                done = true;
+                act();
+            }
+            return FixedTime;
+        });
+    }
+
+    const std::string archive = stores.file("Demo-Haus.knxproj");
+    const std::string target = stores.file("Demo-Haus.kvraL");
+    std::unique_ptr<SecondProgram> beside;
+};
+
+TEST_F(TwoExportsTest, ASecondExportIntoTheFileBeingWrittenFails) {
+    std::optional<bool> besideExported;
+    whileTheFileIsWritten([&] { besideExported = beside->exportTo(target); });
+
+    exportTo(target);
+
+    ASSERT_TRUE(besideExported);
+    EXPECT_FALSE(*besideExported);
+    ASSERT_EQ(messageBoxes.size(), 2u);
+    EXPECT_EQ(messageBoxes[0].text, incompleteExportBox(beside->dm));
+    EXPECT_EQ(messageBoxes[1].text, text(115));
+    EXPECT_EQ(support::readFile(target), expectedExport("Demo-Haus-archive.kvraL", archive));
+    const std::string besideLog = support::readFile(beside->dm.FileLogger->FullFileName);
+    EXPECT_NE(besideLog.find("could not be written: I/O error 32"), std::string::npos) << besideLog;
+}
+
+TEST_F(TwoExportsTest, AnExportIntoAFileAnotherExportIsWritingFails) {
+    bool windowExported = false;
+    whileTheFileIsWritten([&] {
+        questionAnswers.push_back(MessageAnswer::Yes);  // the file exists: replace it
+        exportTo(target);
+        windowExported = true;
+    });
+
+    EXPECT_TRUE(beside->exportTo(target));
+
+    ASSERT_TRUE(windowExported);
+    ASSERT_EQ(messageBoxes.size(), 3u);
+    EXPECT_EQ(messageBoxes[0].buttons, MessageButtons::YesNo);
+    EXPECT_EQ(messageBoxes[1].text, incompleteExportBox(*DM));
+    EXPECT_EQ(messageBoxes[2].text, text(117) + "\r\n");
+    expectStatus(116);
+    EXPECT_EQ(support::readFile(target), expectedExport("Demo-Haus-archive.kvraL", archive));
+}
+
+TEST_F(ExportActionTest, AFileAnotherProgramHoldsLockedKeepsItsBytes) {
+    start();
+    support::writeDemoArchive(stores.file("Demo-Haus.knxproj"));
+    openWith(stores.file("Demo-Haus.knxproj"));
+    const std::string target = stores.file("Demo-Haus.kvraL");
+    support::writeFile(target, "held by another program\r\n");
+    support::ForeignWriteLock lock(target);
+    questionAnswers.push_back(MessageAnswer::Yes);
+
+    exportTo(target);
+
+    ASSERT_EQ(messageBoxes.size(), 3u);
+    EXPECT_EQ(messageBoxes[1].text, incompleteExportBox(*DM));
+    EXPECT_EQ(messageBoxes[2].text, text(117) + "\r\n");
+    EXPECT_EQ(support::readFile(target), "held by another program\r\n");
 }
 
 }  // namespace
