@@ -6,7 +6,7 @@ namespace bench {
 
 // The shape of the large generated installation; the defaults make an office building of
 // 2,000 devices, 10,000 group addresses and 40,000 communication-object references whose
-// archive unpacks to about 120 MB of XML.
+// archive unpacks to about 130 MB of XML.
 struct InstallationSize {
     int areas = 2;
     int linesPerArea = 10;

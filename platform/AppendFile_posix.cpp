@@ -12,7 +12,7 @@ namespace platform {
 namespace {
 
 // Only the type and the inode are asked for: asking for the times (as stat does) makes the file
-// system stamp every following write with a fresh time, which costs more than the write itself.
+// system stamp every following write with a fresh time, work added to every append.
 constexpr unsigned StatusMask = STATX_TYPE | STATX_INO;
 
 FileIdentity identityOf(const struct statx& status) {

@@ -51,8 +51,7 @@ std::size_t sizeOf(const char* row) {
     return offsetIn(row, offsetIn(row, 0) / sizeof(std::uint32_t) - 1);
 }
 
-// A stored row: one allocation of exactly its size. Tens of thousands of rows of short texts
-// take a third of the memory of a string per value.
+// A stored row: one allocation of exactly its size, rather than one string per value.
 class Row {
 public:
     explicit Row(std::string_view bytes) { assign(bytes); }
@@ -221,8 +220,8 @@ struct TClientDataSet::Impl {
 
     std::size_t column(std::string_view name) const {
         requireOpen();
-        // Most callers spell a name as it was defined: a scan of a dozen lengths finds it
-        // sooner than a hash; other spellings are resolved once.
+        // Most callers spell a name as it was defined: a scan of the few columns finds it
+        // without hashing the name; other spellings are resolved once.
         for (std::size_t index = 0; index < fields.size(); ++index) {
             if (fields[index].name == name) return index;
         }

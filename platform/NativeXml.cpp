@@ -105,8 +105,8 @@ struct TNativeXml::Impl {
 
     // Per subtree root, element name and attribute name: value to the first such element in
     // document order, all compared without regard to case. Archive readers look objects up by
-    // Id tens of thousands of times per export; the document never changes once loaded, so the
-    // keys can point into its texts.
+    // Id for every reference of an export; the document never changes once loaded, so the keys
+    // can point into its texts.
     using ValueIndex = std::unordered_map<std::string_view, Node, CaselessHash, CaselessEqual>;
     struct AttributeIndex {
         std::string name;

@@ -28,8 +28,8 @@ inline bool startsWithoutCase(std::string_view text, std::string_view prefix) {
 }
 
 // Hashes a text as its lower-case form would hash, so lookups need no lowered copy. Eight
-// bytes at a time: archive identifiers are some thirty characters long, and an export hashes
-// a few hundred thousand of them.
+// bytes at a time: archive identifiers are long, and an export hashes them for every object
+// reference.
 struct CaselessHash {
     using is_transparent = void;
     std::size_t operator()(std::string_view text) const {
