@@ -1,10 +1,12 @@
 #include "platform/ClientDataSet.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <memory_resource>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -25,8 +27,8 @@ struct FieldDef {
 
 enum class State { Closed, Browse, Insert, Edit };
 
-// Column names as the callers spell them, looked up without a copy.
-struct NameHash {
+// Texts as the callers give them, looked up without a copy.
+struct TextHash {
     using is_transparent = void;
     std::size_t operator()(std::string_view name) const {
         return std::hash<std::string_view>{}(name);
@@ -100,68 +102,82 @@ private:
     std::string bytes_;
 };
 
-// The rows of one column by the hash of their values: one slot per row, in one table of
-// slots, so that a lookup mostly touches one place in memory. Rows whose values share a hash
-// lie in one probe run; the caller compares the values themselves.
-class HashIndex {
+// Where each value of one column stands, for Locate: the rows that held the value when they
+// were stored, by physical index. Rows come in at the back of the table, so the rows added
+// with a value are ascending, the last of them kept beside the others; a row that an Edit
+// gives the value joins `edited`, a max-heap. An entry whose row has taken another value since
+// is dropped when it comes to the top, so each entry costs its removal once, however many rows
+// share a value. The values and the table's nodes lie in one arena that goes with the index.
+class ValueIndex {
 public:
-    void add(std::size_t hash, std::size_t at) {
-        if ((taken_ + 1) * 2 > slots_.size()) rebuild();
-        std::size_t place = hash & mask();
-        while (slots_[place].at < Tombstone) place = (place + 1) & mask();
-        if (slots_[place].at == Empty) ++taken_;
-        slots_[place] = {hash, at};
-        ++rows_;
+    ValueIndex() = default;
+    ValueIndex(const ValueIndex&) = delete;
+    ValueIndex& operator=(const ValueIndex&) = delete;
+
+    // The row at, the last of the table, holds value.
+    void append(std::string_view value, std::size_t at) {
+        Holders& holders = holdersOf(value);
+        if (holders.newest != None) holders.older.push_back(holders.newest);
+        holders.newest = at;
+        ++entries_;
     }
 
-    void remove(std::size_t hash, std::size_t at) {
-        if (slots_.empty()) return;
-        for (std::size_t place = hash & mask(); slots_[place].at != Empty;
-             place = (place + 1) & mask()) {
-            if (slots_[place].hash == hash && slots_[place].at == at) {
-                slots_[place].at = Tombstone;
-                --rows_;
-                return;
-            }
-        }
+    // An Edit gave the row at value.
+    void change(std::string_view value, std::size_t at) {
+        std::vector<std::size_t>& edited = holdersOf(value).edited;
+        edited.push_back(at);
+        std::push_heap(edited.begin(), edited.end());
+        ++entries_;
     }
 
-    // Calls visit with every row whose value has that hash.
-    template <class Visit>
-    void forEach(std::size_t hash, Visit&& visit) const {
-        if (slots_.empty()) return;
-        for (std::size_t place = hash & mask(); slots_[place].at != Empty;
-             place = (place + 1) & mask()) {
-            if (slots_[place].hash == hash && slots_[place].at < Tombstone) visit(slots_[place].at);
+    // The largest physical index of a row holding value, that is its first row in set order;
+    // holds(at) tells whether the row at still holds it.
+    template <class Holds>
+    std::optional<std::size_t> first(std::string_view value, Holds&& holds) {
+        const auto found = byValue_.find(value);
+        if (found == byValue_.end()) return std::nullopt;
+        Holders& holders = found->second;
+        for (; holders.newest != None && !holds(holders.newest); --entries_) {
+            holders.newest = holders.older.empty() ? None : holders.older.back();
+            if (!holders.older.empty()) holders.older.pop_back();
         }
+        std::vector<std::size_t>& edited = holders.edited;
+        for (; !edited.empty() && !holds(edited.front()); --entries_) {
+            std::pop_heap(edited.begin(), edited.end());
+            edited.pop_back();
+        }
+        std::optional<std::size_t> first;
+        if (holders.newest != None) first = holders.newest;
+        if (!edited.empty() && (!first || edited.front() > *first)) first = edited.front();
+        return first;
     }
+
+    // Room for that many values, so that making an index rehashes nothing.
+    void reserve(std::size_t values) { byValue_.reserve(values); }
+
+    // Entries, the dropped ones still waiting among them.
+    std::size_t entries() const { return entries_; }
 
 private:
-    static constexpr std::size_t Empty = std::numeric_limits<std::size_t>::max();
-    static constexpr std::size_t Tombstone = Empty - 1;
-    struct Slot {
-        std::size_t hash = 0;
-        std::size_t at = Empty;
+    static constexpr std::size_t None = std::numeric_limits<std::size_t>::max();
+
+    struct Holders {
+        std::size_t newest = None;       // the row added last with the value
+        std::vector<std::size_t> older;  // the rows added with it before, ascending
+        std::vector<std::size_t> edited;
     };
 
-    std::size_t mask() const { return slots_.size() - 1; }
-
-    // A table of at least four slots per row, without the tombstones that edits left.
-    void rebuild() {
-        std::size_t size = 64;
-        while (size < (rows_ + 1) * 4) size *= 2;
-        std::vector<Slot> old(size);
-        old.swap(slots_);
-        taken_ = 0;
-        rows_ = 0;
-        for (const Slot& slot : old) {
-            if (slot.at < Tombstone) add(slot.hash, slot.at);
-        }
+    Holders& holdersOf(std::string_view value) {
+        if (const auto found = byValue_.find(value); found != byValue_.end()) return found->second;
+        auto* bytes =
+            static_cast<char*>(arena_.allocate(std::max<std::size_t>(value.size(), 1), 1));
+        std::memcpy(bytes, value.data(), value.size());
+        return byValue_.try_emplace(std::string_view(bytes, value.size())).first->second;
     }
 
-    std::vector<Slot> slots_;  // a power of two; at most half taken, tombstones counted
-    std::size_t taken_ = 0;
-    std::size_t rows_ = 0;
+    std::pmr::monotonic_buffer_resource arena_;
+    std::pmr::unordered_map<std::string_view, Holders, TextHash, std::equal_to<>> byValue_{&arena_};
+    std::size_t entries_ = 0;
 };
 
 // Boolean texts as the class library reads them: by their first letter; empty is False.
@@ -192,9 +208,7 @@ const char* booleanText(bool value) {
 
 // Rows are held in the reverse of the set's order: the producers always insert in front of
 // the first row, which is then a push_back. Set position p is physical index size - 1 - p.
-// A Locate index finds the physical indices of the rows whose value in its column has a hash;
-// the first match in set order is the largest of them that holds the value itself. The values
-// are not copied: the rows hold them.
+// A Locate index is made for a column on its first Locate and kept up to date from then on.
 struct TClientDataSet::Impl {
     std::vector<FieldDef> defs;
     std::vector<FieldDef> fields;
@@ -205,10 +219,8 @@ struct TClientDataSet::Impl {
     RowBuffer buffer;
     std::size_t editing = 0;
     // Each name as the callers spell it, resolved once.
-    mutable std::unordered_map<std::string, std::size_t, NameHash, std::equal_to<>> resolved;
-    std::unordered_map<std::size_t, HashIndex> indexes;
-
-    static std::size_t hashOf(std::string_view value) { return NameHash{}(value); }
+    mutable std::unordered_map<std::string, std::size_t, TextHash, std::equal_to<>> resolved;
+    std::unordered_map<std::size_t, ValueIndex> indexes;
 
     std::size_t physical(std::size_t setPosition) const { return rows.size() - 1 - setPosition; }
 
@@ -274,12 +286,12 @@ struct TClientDataSet::Impl {
             insertAt(position);
         } else {
             const std::size_t at = editing;
-            for (auto& [index, values] : indexes) {
-                const std::size_t before = hashOf(rows[at][index]);
-                const std::size_t after = hashOf(buffer[index]);
-                if (before == after) continue;
-                values.remove(before, at);
-                values.add(after, at);
+            for (auto column = indexes.begin(); column != indexes.end();) {
+                auto& [index, values] = *column;
+                if (rows[at][index] != buffer[index]) values.change(buffer[index], at);
+                // Made anew on the next Locate once it holds more dropped entries than rows.
+                column =
+                    values.entries() > 2 * rows.size() ? indexes.erase(column) : std::next(column);
             }
             rows[at].assign(buffer.bytes());
         }
@@ -290,7 +302,7 @@ struct TClientDataSet::Impl {
     void insertAt(std::size_t setPosition) {
         const std::size_t at = rows.size() - setPosition;
         if (at == rows.size()) {
-            for (auto& [index, values] : indexes) values.add(hashOf(buffer[index]), at);
+            for (auto& [index, values] : indexes) values.append(buffer[index], at);
         } else {
             indexes.clear();  // physical indices from here on shift; rebuilt on the next Locate
         }
@@ -298,11 +310,12 @@ struct TClientDataSet::Impl {
         position = setPosition;
     }
 
-    const HashIndex& indexOf(std::size_t index) {
+    ValueIndex& indexOf(std::size_t index) {
         auto [found, made] = indexes.try_emplace(index);
         if (made) {
+            found->second.reserve(rows.size());
             for (std::size_t at = 0; at < rows.size(); ++at)
-                found->second.add(hashOf(rows[at][index]), at);
+                found->second.append(rows[at][index], at);
         }
         return found->second;
     }
@@ -366,10 +379,8 @@ bool TClientDataSet::Locate(std::string_view name, const std::string& value) {
     const std::size_t index = impl_->column(name);
     impl_->postPending();
     const auto& rows = impl_->rows;
-    std::optional<std::size_t> first;
-    impl_->indexOf(index).forEach(Impl::hashOf(value), [&](std::size_t at) {
-        if ((!first || at > *first) && rows[at][index] == value) first = at;
-    });
+    const std::optional<std::size_t> first = impl_->indexOf(index).first(
+        value, [&](std::size_t at) { return rows[at][index] == value; });
     if (!first) return false;
     impl_->position = impl_->physical(*first);
     return true;

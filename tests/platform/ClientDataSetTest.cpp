@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ClientDataSet.h"
+#include "tests/support/ValueSpreads.h"
 
 namespace {
 
@@ -116,6 +118,31 @@ TEST_F(ClientDataSetTest, LocateFollowsChangesOfTheSearchedColumn) {
     EXPECT_EQ(set.FieldAsString("IDXML"), "a");
 }
 
+// One row given value after value: the index, made anew as the values it left pile up,
+// still finds the first row of each value and none of the values left.
+TEST_F(ClientDataSetTest, LocateFollowsManyChangesOfOneRow) {
+    for (const char* id : {"v1", "b", "z"}) add(id);  // set order z, b, v1
+    for (int change = 0; change < 50; ++change) {
+        const std::string id = "v" + std::to_string(change);
+        set.First();
+        set.Next();
+        set.Edit();
+        set.SetFieldAsString("IDXML", id);
+        set.SetFieldAsString("Ets_name", "changed");
+        set.Post();
+        set.First();
+        ASSERT_TRUE(set.Locate("IDXML", id)) << id;
+        EXPECT_EQ(set.FieldAsString("Ets_name"), "changed") << id;
+    }
+    for (int change = 0; change < 49; ++change) {
+        const std::string id = "v" + std::to_string(change);
+        set.First();
+        EXPECT_EQ(set.Locate("IDXML", id), id == "v1") << id;
+        EXPECT_EQ(set.FieldAsString("Ets_name"), "") << id;
+    }
+    EXPECT_EQ(all(), (std::vector<std::string>{"z", "v49", "v1"}));
+}
+
 // Many front inserts, edits of the searched column and searches, checked against a plain scan.
 TEST_F(ClientDataSetTest, LocateAgreesWithAScanOverManyChanges) {
     std::vector<std::string> expected;  // set order
@@ -137,6 +164,78 @@ TEST_F(ClientDataSetTest, LocateAgreesWithAScanOverManyChanges) {
     }
     EXPECT_EQ(all(), expected);
 }
+
+// Locate over tables whose values are spread each way an archive can spread them, checked
+// against a walk in set order once the index is made and after edits and inserts it follows.
+class ClientDataSetLocateTest : public ClientDataSetTest,
+                                public ::testing::WithParamInterface<support::ValueSpread> {
+protected:
+    static constexpr int Rows = 600;
+
+    ClientDataSetLocateTest() : values(support::spreadValues(GetParam(), Rows)) {
+        for (std::size_t i = 0; i < values.size(); ++i) add(values[i], "r" + std::to_string(i));
+    }
+
+    void add(const std::string& id, const std::string& serial) {
+        set.Insert();
+        set.SetFieldAsString("IDXML", id);
+        set.SetFieldAsString("Ets_name", serial);
+        set.Post();
+    }
+
+    // Each lookup text located, and the row found compared with the first one a walk finds;
+    // where none holds the text, the cursor stays on the first row.
+    void expectLocateAgreesWithAWalk() {
+        std::vector<std::pair<std::string, std::string>> rows;  // IDXML and serial, set order
+        for (set.First(); !set.Eof(); set.Next())
+            rows.emplace_back(set.FieldAsString("IDXML"), set.FieldAsString("Ets_name"));
+        for (const std::string& text : support::lookupTexts(values)) {
+            const auto first = std::find_if(rows.begin(), rows.end(),
+                                            [&](const auto& row) { return row.first == text; });
+            set.First();
+            ASSERT_EQ(set.Locate("IDXML", text), first != rows.end()) << '"' << text << '"';
+            const std::string& expected = first != rows.end() ? first->second : rows[0].second;
+            EXPECT_EQ(set.FieldAsString("Ets_name"), expected) << '"' << text << '"';
+        }
+    }
+
+    // Gives every step-th row in set order the IDXML that valueAt gives for its place.
+    template <class ValueAt>
+    void editEvery(int step, ValueAt&& valueAt) {
+        int place = 0;
+        for (set.First(); !set.Eof(); set.Next(), ++place) {
+            if (place % step != 0) continue;
+            set.Edit();
+            set.SetFieldAsString("IDXML", valueAt(place));
+            set.Post();
+        }
+    }
+
+    const std::vector<std::string> values;
+};
+
+TEST_P(ClientDataSetLocateTest, FindsTheFirstRowInSetOrder) {
+    expectLocateAgreesWithAWalk();
+
+    // Edits of the searched column: every third row takes another value of the table or the
+    // empty one, then every sixth, edited already, moves on to a third value.
+    editEvery(3, [&](int place) {
+        return place % 2 == 0 ? values[(place * 7 + 3) % Rows] : std::string();
+    });
+    expectLocateAgreesWithAWalk();
+    editEvery(6, [&](int place) { return values[(place * 13 + 5) % Rows]; });
+    expectLocateAgreesWithAWalk();
+
+    // New rows in front, as the producers add them, and one in the middle.
+    set.First();
+    for (int i = 0; i < 20; ++i) add(values[(i * 11) % Rows], "front" + std::to_string(i));
+    ASSERT_TRUE(set.Locate("IDXML", values[Rows / 2]));
+    add(values[0], "middle");
+    expectLocateAgreesWithAWalk();
+}
+
+INSTANTIATE_TEST_SUITE_P(Spreads, ClientDataSetLocateTest, ::testing::ValuesIn(support::AllSpreads),
+                         support::SpreadCaseName());
 
 TEST_F(ClientDataSetTest, ColumnsAreFoundWithoutRegardToCase) {
     set.Insert();
