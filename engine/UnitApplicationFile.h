@@ -1,9 +1,8 @@
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
+#include <unordered_map>
 
 #include "platform/NativeXml.h"
 #include "platform/TextCase.h"
@@ -35,34 +34,12 @@ public:
     const ObjectRef* FindObjectRef(std::string_view id) const;  // nullptr when none
     const Object* FindObject(std::string_view id) const;        // nullptr when none
 
-    // Values by Id without regard to case, in one table of slots and one of entries, so that a
-    // lookup touches few places in memory: an export looks up two per object reference.
-    template <class Value>
-    class ById {
-    public:
-        // False, and nothing added, when the Id is there already.
-        bool add(std::string_view id, Value&& value);
-        const Value* find(std::string_view id) const;
-
-    private:
-        struct Slot {
-            std::size_t hash = 0;
-            std::uint32_t entry = 0;  // index + 1; 0 is free
-        };
-        struct Entry {
-            std::uint32_t start;  // of the Id in ids_
-            std::uint32_t size;
-            Value value;
-        };
-        std::size_t slotOf(std::string_view id, std::size_t hash) const;
-        void grow();
-
-        std::string ids_;
-        std::vector<Entry> entries_;
-        std::vector<Slot> slots_;  // a power of two, at most half of them taken
-    };
-
 private:
+    // Ids compared without regard to case, as the document's own search compares them.
+    template <class Value>
+    using ById =
+        std::unordered_map<std::string, Value, platform::CaselessHash, platform::CaselessEqual>;
+
     ById<ObjectRef> objectRefs_;
     ById<Object> objects_;
 };

@@ -5,7 +5,9 @@
 
 #include "engine/UnitApplicationFile.h"
 #include "platform/NativeXml.h"
+#include "platform/TextCase.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/ValueSpreads.h"
 
 namespace {
 
@@ -73,5 +75,51 @@ TEST(UnitApplicationFileTest, LookupsAgreeWithTheSearchInDocumentOrder) {
     }
     EXPECT_EQ(file.FindObject("o-1")->Name, "A & B");
 }
+
+// Ids spread each way an application file can spread them, every seventh element without
+// one: each lookup gives the element that a plain search in document order finds first.
+class UnitApplicationFileSpreadTest : public ::testing::TestWithParam<support::ValueSpread> {};
+
+TEST_P(UnitApplicationFileSpreadTest, LookupsAgreeWithAPlainSearchInDocumentOrder) {
+    constexpr int Count = 600;
+    const std::vector<std::string> ids = support::spreadValues(GetParam(), Count);
+    const auto hasId = [](int i) { return i % 7 != 3; };
+    const auto idOf = [&](int i) { return hasId(i) ? " Id=\"" + ids[i] + "\"" : std::string(); };
+    std::string xml = "<ApplicationProgram><ComObjectTable>";
+    // The objects in the reverse order of the references, so that the two tables differ.
+    for (int i = Count - 1; i >= 0; --i)
+        xml += "<ComObject" + idOf(i) + " Number=\"o" + std::to_string(i) + "\"/>";
+    xml += "</ComObjectTable><ComObjectRefs>";
+    for (int i = 0; i < Count; ++i)
+        xml += "<ComObjectRef" + idOf(i) + " ObjectSize=\"r" + std::to_string(i) + "\"/>";
+    xml += "</ComObjectRefs></ApplicationProgram>";
+    support::TempDir folder;
+    support::writeFile(folder.file("app.xml"), xml);
+    platform::TNativeXml document;
+    document.LoadFromFile(folder.file("app.xml"));
+    const TApplicationFile file(document.Root());
+
+    for (const std::string& text : support::lookupTexts(ids)) {
+        const auto holds = [&](int i) {
+            return hasId(i) && platform::equalWithoutCase(ids[i], text);
+        };
+        int firstRef = 0;
+        while (firstRef < Count && !holds(firstRef)) ++firstRef;
+        int firstObject = Count - 1;
+        while (firstObject >= 0 && !holds(firstObject)) --firstObject;
+
+        const TApplicationFile::ObjectRef* ref = file.FindObjectRef(text);
+        const TApplicationFile::Object* object = file.FindObject(text);
+        EXPECT_EQ(ref ? ref->ObjectSize : "none",
+                  firstRef < Count ? "r" + std::to_string(firstRef) : "none")
+            << '"' << text << '"';
+        EXPECT_EQ(object ? object->Number : "none",
+                  firstObject >= 0 ? "o" + std::to_string(firstObject) : "none")
+            << '"' << text << '"';
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Spreads, UnitApplicationFileSpreadTest,
+                         ::testing::ValuesIn(support::AllSpreads), support::SpreadCaseName());
 
 }  // namespace
