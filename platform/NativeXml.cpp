@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <pugixml.hpp>
 #include <span>
 #include <stdexcept>
@@ -67,6 +68,24 @@ pugi::xml_attribute findAttribute(const pugi::xml_node& element, const std::stri
         if (sameName(attribute.name(), name)) return attribute;
     }
     return {};
+}
+
+// ReadAttributeStrings for at most as many names as an unsigned has bits, in one pass over the
+// element's attributes: bit i tells whether names[i] was there.
+unsigned readAttributes(const pugi::xml_node& element, std::span<const std::string_view> names,
+                        std::span<std::string> values) {
+    unsigned present = 0;
+    const unsigned all =
+        names.size() == std::numeric_limits<unsigned>::digits ? ~0u : (1u << names.size()) - 1;
+    for (pugi::xml_attribute attribute : element.attributes()) {
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            if (present & (1u << i) || !sameName(attribute.name(), names[i])) continue;
+            values[i] = attribute.value();
+            present |= 1u << i;
+        }
+        if (present == all) break;
+    }
+    return present;
 }
 
 // Only the literal bytes and the references are turned into text: attribute values keep their
@@ -258,17 +277,16 @@ std::string TXmlNode::ReadAttributeString(const std::string& name) const {
 
 unsigned TXmlNode::ReadAttributeStrings(std::span<const std::string_view> names,
                                         std::span<std::string> values) const {
-    unsigned present = 0;
     for (std::string& value : values) value.clear();
-    if (!node_) return present;
-    const unsigned all = names.size() >= 32 ? ~0u : (1u << names.size()) - 1;
-    for (pugi::xml_attribute attribute : asPugi(node_).attributes()) {
-        for (std::size_t i = 0; i < names.size(); ++i) {
-            if (present & (1u << i) || !sameName(attribute.name(), names[i])) continue;
-            values[i] = attribute.value();
-            present |= 1u << i;
-        }
-        if (present == all) break;
+    if (!node_) return 0;
+    unsigned present = 0;
+    // As many names at a time as the bits of an unsigned tell apart, each lot in one pass.
+    constexpr std::size_t Lot = std::numeric_limits<unsigned>::digits;
+    for (std::size_t from = 0; from < names.size(); from += Lot) {
+        const std::size_t count = std::min(Lot, names.size() - from);
+        const unsigned found =
+            readAttributes(asPugi(node_), names.subspan(from, count), values.subspan(from, count));
+        if (from == 0) present = found;
     }
     return present;
 }

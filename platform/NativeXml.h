@@ -40,8 +40,9 @@ public:
 
     std::string ReadAttributeString(const std::string& name) const;  // "" when absent
     int ReadAttributeInteger(const std::string& name) const;         // 0 when absent or no number
-    // Several attributes in one pass over the element's attributes: values[i] becomes what
-    // ReadAttributeString(names[i]) gives. Bit i of the result tells whether names[i] was there.
+    // Several attributes in one call: values[i] becomes what ReadAttributeString(names[i])
+    // gives. Bit i of the result tells whether names[i] was there; names past the bits of an
+    // unsigned (32) have none.
     unsigned ReadAttributeStrings(std::span<const std::string_view> names,
                                   std::span<std::string> values) const;
     // An attribute text read as ReadAttributeInteger reads it.

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/NativeXml.h"
@@ -104,6 +105,31 @@ TEST_F(NativeXmlTest, SeveralAttributesInOnePassReadAsEachAlone) {
     EXPECT_EQ(present, 0b10111u);
     EXPECT_EQ(TXmlNode().ReadAttributeStrings(names, values), 0u);
     EXPECT_EQ(values[0], "");
+}
+
+// Past the 32 bits of the result the names are read all the same, each from its first
+// attribute; only the first 32 have a bit.
+TEST_F(NativeXmlTest, SeveralAttributesReadPastTheBitsOfTheResult) {
+    constexpr int Count = 40;
+    std::string element = "<r><e";
+    for (int i = 0; i < Count; i += 2)
+        element += " a" + std::to_string(i) + "=\"v" + std::to_string(i) + "\"";
+    element += " A34=\"second\"/></r>";
+    const TXmlNode node = load(element).Nodes(0);
+    std::vector<std::string> names;
+    for (int i = Count - 1; i >= 0; --i) names.push_back("A" + std::to_string(i));
+    const std::vector<std::string_view> views(names.begin(), names.end());
+    std::vector<std::string> values(names.size(), "stale");
+    const unsigned present = node.ReadAttributeStrings(views, values);
+    unsigned expected = 0;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(values[i], node.ReadAttributeString(names[i])) << names[i];
+        if (i < 32 && !values[i].empty()) expected |= 1u << i;
+    }
+    EXPECT_EQ(values[5], "v34") << "the first of two spellings";
+    EXPECT_EQ(values[39], "v0");
+    EXPECT_EQ(values[38], "");
+    EXPECT_EQ(present, expected);
 }
 
 TEST_F(NativeXmlTest, FindNodeSearchesDepthFirstBelowTheNode) {
