@@ -54,6 +54,15 @@ std::optional<std::int64_t> wholeNumber(std::string_view word, std::string_view 
     return number;
 }
 
+// "?", "?NNN", ":name", "@name", "#name" or "$name" at that place: a parameter that the
+// statement has of its own, as SQLite's tokenizer tells them.
+bool startsParameter(std::string_view sql, std::size_t at) {
+    const char c = sql[at];
+    if (c == '?') return true;
+    return (c == ':' || c == '@' || c == '#' || c == '$') && at + 1 < sql.size() &&
+           isWordChar(sql[at + 1]);
+}
+
 bool isIsnullCall(std::string_view word, std::string_view sql, std::size_t end) {
     if (!equalWithoutCase(word, "ISNULL")) return false;
     while (end < sql.size() && isSpace(sql[end])) ++end;
@@ -64,7 +73,9 @@ bool isIsnullCall(std::string_view word, std::string_view sql, std::size_t end) 
 // Anywhere's two-argument ISNULL is SQLite's IFNULL. Given `numbers`, each whole number that
 // is compared against (the identifiers the engine writes into its statements) becomes a
 // parameter and is appended there, so that statements differing only in those numbers share
-// one prepared statement. Quoted texts, quoted names and comments are left alone.
+// one prepared statement; a statement with parameters of its own keeps its numbers, so that
+// none of them is bound in place of one of its own. Quoted texts, quoted names and comments
+// are left alone.
 std::string toSqlite(std::string_view sql, std::vector<std::int64_t>* numbers) {
     std::string result;
     result.reserve(sql.size());
@@ -77,6 +88,10 @@ std::string toSqlite(std::string_view sql, std::vector<std::int64_t>* numbers) {
     for (std::size_t i = 0; i < sql.size();) {
         const char c = sql[i];
         std::size_t end = i + 1;
+        if (numbers != nullptr && startsParameter(sql, i)) {
+            numbers->clear();
+            return toSqlite(sql, nullptr);
+        }
         if (isWordChar(c)) {
             while (end < sql.size() && isWordChar(sql[end])) ++end;
             const std::string_view word = sql.substr(i, end - i);
@@ -130,6 +145,13 @@ struct Finalize {
     void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
 };
 using Statement = std::unique_ptr<sqlite3_stmt, Finalize>;
+
+// SQLite names no column when it runs out of memory.
+std::string_view columnName(sqlite3_stmt* statement, int column) {
+    const char* name = sqlite3_column_name(statement, column);
+    if (name == nullptr) throw std::runtime_error("Out of memory");
+    return name;
+}
 
 std::runtime_error sqliteError(sqlite3* db) {
     return std::runtime_error(sqlite3_errmsg(db));
@@ -242,7 +264,7 @@ public:
     }
 
     // The prepared shape with its numbers bound, or none where the shape does not stand for
-    // the statement: it does not prepare, the statement has parameters of its own, or a column
+    // the statement: it does not prepare, its parameters are not the numbers alone, or a column
     // would be named after a parameter instead of the number.
     sqlite3_stmt* preparedWithNumbers(const std::string& shape,
                                       const std::vector<std::int64_t>& numbers) {
@@ -255,9 +277,7 @@ public:
         if (sqlite3_bind_parameter_count(statement) != static_cast<int>(numbers.size()))
             return nullptr;
         for (int i = 0; i < sqlite3_column_count(statement); ++i) {
-            if (std::string_view(sqlite3_column_name(statement, i)).find('?') !=
-                std::string_view::npos)
-                return nullptr;
+            if (columnName(statement, i).find('?') != std::string_view::npos) return nullptr;
         }
         for (std::size_t i = 0; i < numbers.size(); ++i)
             sqlite3_bind_int64(statement, static_cast<int>(i) + 1, numbers[i]);
@@ -356,7 +376,7 @@ struct TSaDs::Impl {
         const int count = sqlite3_column_count(handle);
         for (int i = 0; i < count; ++i) {
             // Without an alias SQLite may name a column by its whole qualified reference.
-            std::string name = sqlite3_column_name(handle, i);
+            std::string name(columnName(handle, i));
             const std::size_t dot = name.rfind('.');
             if (dot != std::string::npos) name.erase(0, dot + 1);
             std::erase(name, '"');

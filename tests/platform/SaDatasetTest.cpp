@@ -158,6 +158,37 @@ TEST_F(SaDatasetTest, StatementsSharingAShapeGiveTheirOwnRows) {
     }
 }
 
+// A statement with parameters of its own, numbered or named, runs with its numbers written:
+// none of them is bound in place of one of its parameters, which stay unbound (NULL).
+TEST_F(SaDatasetTest, ParametersOfTheStatementsOwnNeverTakeItsNumbers) {
+    support::DeltaDatabaseBuilder(dir.file("ets.db")).project(7, "Haus").project(9, "Büro");
+    connect(dir.file("ets.db"));
+    const std::string names = "SELECT PROJECT_NAME AS t FROM delta.PROJECT WHERE PROJECT_ID = 7";
+    const std::pair<std::string, std::string> shapes[] = {
+        {names + " AND @ IS NULL", "Haus|"},
+        {names + " AND PROJECT_ID <> 9 AND @ IS NULL", "Haus|"},
+        {"SELECT @ IS NULL AS t FROM delta.PROJECT WHERE PROJECT_ID = 9", "1|"},
+    };
+    // The second pass runs every statement from the cache.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const char* parameter : {"?", "?1", "?2", "?12", ":id", "@id", "$id", "#id"}) {
+            for (const auto& [shape, expected] : shapes) {
+                const std::string sql = std::string(shape).replace(shape.find('@'), 1, parameter);
+                SCOPED_TRACE(sql);
+                std::string rows;
+                for (auto result = query(sql); !result->Eof(); result->Next())
+                    rows += result->FieldAsString("t") + "|";
+                EXPECT_EQ(rows, expected);
+            }
+        }
+        // The shape that the numbers share still serves the statements without parameters.
+        EXPECT_EQ(query(names)->FieldAsString("t"), "Haus");
+        EXPECT_EQ(query("SELECT PROJECT_NAME AS t FROM delta.PROJECT WHERE PROJECT_ID = 9")
+                      ->FieldAsString("t"),
+                  "Büro");
+    }
+}
+
 TEST_F(SaDatasetTest, ReportsTheMessageOfTheStatementAsWritten) {
     support::DeltaDatabaseBuilder(dir.file("ets.db")).project(7, "Haus");
     connect(dir.file("ets.db"));
