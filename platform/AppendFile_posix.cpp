@@ -65,8 +65,7 @@ void AppendFile::open(bool empty) {
 
 void AppendFile::checkName() const {
     struct statx status {};
-    if (::statx(AT_FDCWD, path_.c_str(), AT_SYMLINK_NOFOLLOW, StatusMask, &status) !=
-        0) {
+    if (::statx(AT_FDCWD, path_.c_str(), AT_SYMLINK_NOFOLLOW, StatusMask, &status) != 0) {
         throw FileTakenOver(errno);
     }
     if (S_ISLNK(status.stx_mode)) throw FileTakenOver(ELOOP);

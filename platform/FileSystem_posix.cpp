@@ -2,8 +2,6 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 
-#include <QByteArray>
-#include <QFile>
 #include <QProcess>
 #include <QString>
 #include <algorithm>
@@ -20,6 +18,7 @@
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
 #include "platform/OutputFile.h"
+#include "platform/QtPath.h"
 #include "platform/SharedReadFile.h"
 #include "platform/TextCase.h"
 
@@ -224,8 +223,7 @@ std::vector<NativePath> entriesStartingWith(const NativePath& folder, const std:
 }
 
 bool openInTextViewer(const NativePath& path) {
-    return QProcess::startDetached(QStringLiteral("xdg-open"),
-                                   {QFile::decodeName(QByteArray::fromStdString(path))});
+    return QProcess::startDetached(QStringLiteral("xdg-open"), {qtPath(path)});
 }
 
 }  // namespace platform

@@ -1,7 +1,5 @@
 #include "platform/LanguageLibrary.h"
 
-#include <QByteArray>
-#include <QFile>
 #include <QLibrary>
 #include <QString>
 #include <map>
@@ -9,6 +7,7 @@
 
 #include "platform/Environment.h"
 #include "platform/FileSystem.h"
+#include "platform/QtPath.h"
 
 namespace platform {
 
@@ -43,7 +42,7 @@ const LanguageLibrary* loadLanguageLibrary(const NativePath& fileName) {
     if (const auto found = libraries.find(path); found != libraries.end()) {
         return found->second.get();
     }
-    QLibrary library(QFile::decodeName(QByteArray::fromStdString(path)));
+    QLibrary library(qtPath(path));
     const auto function =
         reinterpret_cast<LoadStringFunction>(library.resolve("MelvarinLoadString"));
     if (function == nullptr) return nullptr;

@@ -1,8 +1,6 @@
 #include "platform/Registry.h"
 
-#include <QByteArray>
 #include <QDir>
-#include <QFile>
 #include <QSettings>
 #include <QString>
 #include <QStringList>
@@ -11,6 +9,7 @@
 #include <stdexcept>
 
 #include "platform/Cp1252.h"
+#include "platform/QtPath.h"
 
 namespace platform {
 namespace {
@@ -121,11 +120,11 @@ void TRegistry::WriteString(const std::string& name, const std::string& value) {
 }
 
 NativePath TRegistry::ReadPath(const std::string& name) const {
-    return QFile::encodeName(impl_->read(name)).toStdString();
+    return nativePathOf(impl_->read(name));
 }
 
 void TRegistry::WritePath(const std::string& name, const NativePath& path) {
-    impl_->write(name, QFile::decodeName(QByteArray::fromStdString(path)), path);
+    impl_->write(name, qtPath(path), path);
 }
 
 void TRegistry::CloseKey() {

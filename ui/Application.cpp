@@ -1,8 +1,6 @@
 #include "ui/Application.h"
 
-#include <QByteArray>
 #include <QCursor>
-#include <QFile>
 #include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QPointer>
@@ -82,14 +80,6 @@ QString uiText(const std::string& text) {
 QString uiText(const platform::MessageBoxRequest& request) {
     if (request.shownText.empty()) return uiText(request.text);
     return QString::fromStdString(request.shownText).replace("\r\n", "\n");
-}
-
-QString uiPath(const platform::NativePath& path) {
-    return QFile::decodeName(QByteArray::fromStdString(path));
-}
-
-platform::NativePath nativePathOf(const QString& path) {
-    return QFile::encodeName(path).toStdString();
 }
 
 void setScreenCursor(Qt::CursorShape shape) {

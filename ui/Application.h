@@ -7,7 +7,6 @@
 #include <string>
 
 #include "platform/MessageBox.h"
-#include "platform/NativePath.h"
 
 class QWidget;
 
@@ -37,10 +36,6 @@ QString uiText(const std::string& text);
 // A box's text: its shown text (UTF-8, with the letters of the paths it names) where it has
 // one, else its 8-bit text.
 QString uiText(const platform::MessageBoxRequest& request);
-
-// A path with all its letters, as the desktop shows it, and back.
-QString uiPath(const platform::NativePath& path);
-platform::NativePath nativePathOf(const QString& path);
 
 // The application-wide cursor: any shape but the arrow overrides every window's cursor until
 // the arrow (the default cursor) is set again.

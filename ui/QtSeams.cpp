@@ -11,6 +11,7 @@
 
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
+#include "platform/QtPath.h"
 #include "ui/Application.h"
 
 namespace {
@@ -84,8 +85,9 @@ bool executeQtFileDialog(platform::TOpenDialog& dialog) {
         const int index = std::clamp(dialog.FilterIndex, 1, static_cast<int>(filters.size()));
         box.selectNameFilter(filters[index - 1].qtFilter);
     }
-    box.setDirectory(dialog.InitialDir.empty() ? QDir::currentPath() : uiPath(dialog.InitialDir));
-    if (!dialog.FileName.empty()) box.selectFile(uiPath(dialog.FileName));
+    box.setDirectory(dialog.InitialDir.empty() ? QDir::currentPath()
+                                               : platform::qtPath(dialog.InitialDir));
+    if (!dialog.FileName.empty()) box.selectFile(platform::qtPath(dialog.FileName));
     box.setFileMode(dialog.Options.contains(TOpenOption::ofFileMustExist)
                         ? QFileDialog::ExistingFile
                         : QFileDialog::AnyFile);
@@ -107,7 +109,7 @@ bool executeQtFileDialog(platform::TOpenDialog& dialog) {
                                      .arg(QFileInfo(chosen).path()));
             continue;
         }
-        dialog.FileName = nativePathOf(chosen);
+        dialog.FileName = platform::nativePathOf(chosen);
         // The dialog names the chosen filter by its description alone.
         for (qsizetype i = 0; i < filters.size(); ++i) {
             if (filters[i].description == box.selectedNameFilter()) {

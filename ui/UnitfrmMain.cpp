@@ -27,6 +27,7 @@
 #include "platform/FileSystem.h"
 #include "platform/MessageBox.h"
 #include "platform/NativeXml.h"
+#include "platform/QtPath.h"
 #include "platform/SaDataset.h"
 #include "platform/TextCase.h"
 #include "ui/About.h"
@@ -496,7 +497,7 @@ void TfrmMain::ExportDB() {
         if (dm.Export2KvraFile(project.ProjectID, projectName, !mysqlDialect, message, &project)) {
             SetMessage(ansiText(114));
             setScreenCursor(Qt::ArrowCursor);
-            lblOpenFile->setText(uiPath(dm.TXTGenerator->FileName));
+            lblOpenFile->setText(platform::qtPath(dm.TXTGenerator->FileName));
             lblOpenFile->adjustSize();
             lblOpenFile->show();
             showBox(ansiText(115), "", platform::MessageIcon::Information);

@@ -1,0 +1,16 @@
+#include "platform/QtPath.h"
+
+#include <QByteArray>
+#include <QFile>
+
+namespace platform {
+
+QString qtPath(const NativePath& path) {
+    return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
+NativePath nativePathOf(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
+
+}  // namespace platform
