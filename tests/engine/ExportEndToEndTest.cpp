@@ -417,4 +417,79 @@ TEST_F(ExportEndToEndTest, ArchiveExportWithoutProjectEntryFailsInTheGuard) {
     EXPECT_FALSE(platform::fileExists(dm().ExportFileName));
 }
 
+// How the layouts of later ETS versions come out, as the README's list of what is not read says.
+struct LayoutCase {
+    const char* name;
+    bool linksAttribute;  // the object's groups in a Links attribute, as ETS 5.7 and later write
+    bool segment;         // devices inside a Segment of their line, as ETS 6 writes them
+    int rangeLevels;      // ranges above each group address: 2 three-level, 1 two-level, 0 free
+    int groupRows;
+    int objectRows;
+    const char* objectGroups;  // the object row's group list
+};
+
+class ArchiveLayoutTest : public ExportEndToEndTest,
+                          public ::testing::WithParamInterface<LayoutCase> {};
+
+TEST_P(ArchiveLayoutTest, ReadsWhatItsReadersKnow) {
+    const LayoutCase& c = GetParam();
+    const std::string app = "M-0083_A-0A09-10-0001";
+    support::ArchiveBuilder archive("P-0C03", "Werkstatt");
+    archive.masterData = element("Manufacturers", {},
+                                 element("Manufacturer", {{"Id", "M-0083"}, {"Name", "Lumetra"}}));
+    archive.addApplication(
+        app, element("ComObjectTable", {},
+                     element("ComObject", {{"Id", app + "_O-0"},
+                                           {"Name", "Licht"},
+                                           {"Number", "0"},
+                                           {"ObjectSize", "1 Bit"}})) +
+                 "<ComObjectRefs>" +
+                 element("ComObjectRef", {{"Id", app + "_O-0_R-1"}, {"RefId", app + "_O-0"}}) +
+                 "</ComObjectRefs>");
+    const std::string reference =
+        c.linksAttribute
+            ? element("ComObjectInstanceRef", {{"RefId", "O-0_R-1"}, {"Links", "GA-1"}})
+            : element("ComObjectInstanceRef", {{"RefId", app + "_O-0_R-1"}},
+                      support::connectors({"P-0C03-0_GA-1"}));
+    std::string device =
+        element("DeviceInstance",
+                {{"Address", "1"}, {"Description", "Aktor"}, {"ProductRefId", "M-0083_H-1_P-1"}},
+                element("ComObjectInstanceRefs", {}, reference));
+    if (c.segment) device = element("Segment", {{"Id", "P-0C03-0_S-1"}, {"Number", "0"}}, device);
+    archive.topology =
+        element("Area", {{"Address", "1"}}, element("Line", {{"Address", "1"}}, device));
+    std::string groups = support::groupAddress("P-0C03-0_GA-1", 1, "Licht");
+    for (int level = 0; level < c.rangeLevels; ++level) groups = support::groupRange(1, groups);
+    archive.groupAddresses = "<GroupRanges>" + groups + "</GroupRanges>";
+    archive.writeKnxproj(stores.file("Werkstatt.knxproj"));
+    ASSERT_NO_FATAL_FAILURE(open(stores.file("Werkstatt.knxproj")));
+    TZQ_ListItem project = archiveEntry("P-0C03", "Werkstatt");
+
+    std::string message;
+    ASSERT_TRUE(exportTo(stores.file("Werkstatt.kvraL"), true, project, message)) << logText();
+
+    const std::string written = support::readFile(stores.file("Werkstatt.kvraL"));
+    EXPECT_EQ(countOf(written, "INSERT INTO KVRAD_EIB_IMPORT_DEVICE"), 1) << written;
+    EXPECT_NE(written.find("VALUES( '1', '1.1.1', 'Aktor', 'Lumetra' );"), std::string::npos);
+    EXPECT_EQ(countOf(written, "INSERT INTO KVRAD_EIB_IMPORT_EIBGROUP"), c.groupRows) << written;
+    EXPECT_EQ(countOf(written, "INSERT INTO KVRAD_EIB_IMPORT_COMMOBJECT"), c.objectRows) << written;
+    if (c.objectRows > 0) {
+        EXPECT_NE(written.find(std::string("'1','1','1','") + c.objectGroups + "' );"),
+                  std::string::npos)
+            << written;
+    }
+    EXPECT_TRUE(messageBoxes.empty());
+    EXPECT_EQ(logText(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LaterEtsVersions, ArchiveLayoutTest,
+    ::testing::Values(LayoutCase{"ConnectorsThreeLevels", false, false, 2, 1, 1, "0/0/1"},
+                      LayoutCase{"DevicesInSegments", false, true, 2, 1, 1, "0/0/1"},
+                      LayoutCase{"LinksAttribute", true, false, 2, 0, 0, ""},
+                      LayoutCase{"LinksAttributeInSegments", true, true, 2, 0, 0, ""},
+                      LayoutCase{"TwoLevelRanges", false, false, 1, 0, 1, ""},
+                      LayoutCase{"FreeAddresses", false, false, 0, 0, 1, ""}),
+    [](const ::testing::TestParamInfo<LayoutCase>& info) { return info.param.name; });
+
 }  // namespace

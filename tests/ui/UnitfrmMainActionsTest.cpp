@@ -549,6 +549,25 @@ TEST_F(ProjectListTest, ArchiveWithoutProjectFolderListsNothingAndLoadsTheMaster
     EXPECT_EQ(programLog(), "");
 }
 
+// ETS keeps a password-protected project as an inner zip beside its signature, with no project
+// folder; the listing reads folders only.
+TEST_F(ProjectListTest, ProjectKeptAsAnInnerZipIsNotListed) {
+    start();
+    support::ArchiveBuilder inner;
+    const std::map<std::string, std::string> innerFiles = inner.files();
+    const std::string innerZip = stores.file("inner.zip");
+    support::writeZip(innerZip, {{"Project.xml", innerFiles.at("P-0001/Project.xml")},
+                                 {"0.xml", innerFiles.at("P-0001/0.xml")}});
+    openWith(archiveWithProjectFiles(
+        {{"P-0001.zip", support::readFile(innerZip)}, {"P-0001.signature", "signature"}}));
+
+    EXPECT_EQ(frmMain->cboProjects->count(), 0);
+    EXPECT_FALSE(frmMain->cboProjects->isEnabled());
+    expectStatus(110);
+    expectExportEnabled(false);
+    EXPECT_TRUE(messageBoxes.empty());
+}
+
 TEST_F(ProjectListTest, EmptyProjectTableShowsTheBoxAndDisablesTheList) {
     start();
     support::DeltaDatabaseBuilder(stores.file("full.db")).project(1, "Haus");
