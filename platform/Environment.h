@@ -18,6 +18,11 @@ std::optional<std::string> environmentVariable(const std::string& name);
 // never empty, ending with "/".
 NativePath tempFolder();
 
+// The user's folder of settings in the environment's own bytes: XDG_CONFIG_HOME, where that is
+// not set (or empty) HOME followed by ".config", the root folder standing for a HOME not set.
+// Ends with "/".
+NativePath configFolder();
+
 // Full path of the running program file.
 NativePath programFilePath();
 

@@ -72,6 +72,13 @@ NativePath tempFolder() {
     return withSeparator(P_tmpdir);
 }
 
+NativePath configFolder() {
+    const std::optional<NativePath> configHome = environmentVariable("XDG_CONFIG_HOME");
+    if (configHome && !configHome->empty()) return withSeparator(*configHome);
+    const NativePath home = environmentVariable("HOME").value_or("");
+    return withSeparator(home.empty() ? NativePath("/") : home) + ".config/";
+}
+
 NativePath programFilePath() {
     std::error_code error;
     const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);

@@ -13,4 +13,8 @@ NativePath nativePathOf(const QString& path) {
     return QFile::encodeName(path).toStdString();
 }
 
+bool qtPathKeepsBytes(const NativePath& path) {
+    return nativePathOf(qtPath(path)) == path;
+}
+
 }  // namespace platform

@@ -10,5 +10,8 @@ namespace platform {
 // opens or starts something), and back; the one place where the two meet.
 QString qtPath(const NativePath& path);
 NativePath nativePathOf(const QString& path);
+// Whether qtPath leads back to exactly path's bytes; bytes that are not UTF-8 spell no letters
+// and come back as others.
+bool qtPathKeepsBytes(const NativePath& path);
 
 }  // namespace platform

@@ -1,14 +1,15 @@
 #include "platform/Registry.h"
 
-#include <QDir>
 #include <QSettings>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-#include <QtGlobal>
+#include <memory>
 #include <stdexcept>
 
 #include "platform/Cp1252.h"
+#include "platform/Environment.h"
+#include "platform/HeldFolder.h"
 #include "platform/QtPath.h"
 
 namespace platform {
@@ -23,11 +24,8 @@ std::vector<RegistryWrite>*& writeRecorder() {
     return recorder;
 }
 
-QString settingsFile() {
-    QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (configHome.isEmpty()) configHome = QDir::homePath() + QStringLiteral("/.config");
-    return configHome + QStringLiteral("/Melvarin/registry.ini");
-}
+// Inside the user's folder of settings.
+const NativePath SettingsFile = "Melvarin/registry.ini";
 
 QString fromAnsi(const std::string& text) {
     return QString::fromStdString(ansiToUtf8(text));
@@ -41,7 +39,14 @@ QString groupOf(const std::string& key) {
 }  // namespace
 
 struct TRegistry::Impl {
-    QSettings settings{settingsFile(), QSettings::IniFormat};
+    const NativePath configFolder = platform::configFolder();
+    // A folder whose name Qt cannot spell is reached through a name of its own while it is held,
+    // so that the file lands in it and not in a folder of look-alike letters beside it.
+    const std::unique_ptr<HeldFolder> heldFolder =
+        qtPathKeepsBytes(configFolder) ? nullptr : std::make_unique<HeldFolder>(configFolder);
+    QSettings settings{
+        qtPath((heldFolder ? heldFolder->reachablePath() : configFolder) + SettingsFile),
+        QSettings::IniFormat};
     std::string currentKey;
     QString currentGroup;
     bool keyOpen = false;
@@ -82,7 +87,7 @@ struct TRegistry::Impl {
         settings.sync();
         if (settings.status() != QSettings::NoError) {
             throw std::runtime_error("Failed to write the settings file " +
-                                     utf8ToAnsi(settings.fileName().toStdString()));
+                                     pathText(configFolder + SettingsFile));
         }
     }
 };
@@ -124,7 +129,7 @@ NativePath TRegistry::ReadPath(const std::string& name) const {
 }
 
 void TRegistry::WritePath(const std::string& name, const NativePath& path) {
-    impl_->write(name, qtPath(path), path);
+    if (qtPathKeepsBytes(path)) impl_->write(name, qtPath(path), path);
 }
 
 void TRegistry::CloseKey() {

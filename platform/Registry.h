@@ -9,7 +9,9 @@
 namespace platform {
 
 // The per-user settings store, keyed like the registry: a key path ("\Software\...\") holding
-// string values. Backed by an INI file under $XDG_CONFIG_HOME (or ~/.config).
+// string values. Backed by an INI file under $XDG_CONFIG_HOME (or ~/.config), in the folder
+// the environment's bytes name. Raises std::runtime_error when that folder, named in bytes that
+// are not UTF-8, cannot be made or opened.
 class TRegistry {
 public:
     TRegistry();
@@ -28,6 +30,8 @@ public:
     // A path is stored as the text its bytes spell, so that a folder with any letters comes back
     // as it was; a value written by WriteString reads as the path its letters name.
     NativePath ReadPath(const std::string& name) const;
+    // A path whose bytes spell no text (not UTF-8) would come back as another: it is not
+    // written, and the value keeps what it held.
     void WritePath(const std::string& name, const NativePath& path);
     void CloseKey();
 

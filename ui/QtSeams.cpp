@@ -69,10 +69,39 @@ QList<NameFilter> nameFilters(const std::string& filter) {
     return filters;
 }
 
+// Qt's own dialog that refuses a name in a folder that does not exist while it is still shown,
+// so that its warning belongs to the dialog the user sees and the dialog stays where it is.
+class FileDialog : public QFileDialog {
+public:
+    FileDialog(QWidget* owner, bool refuseMissingFolder)
+        : QFileDialog(owner), refuseMissingFolder_(refuseMissingFolder) {}
+
+    void accept() override {
+        const QFileInfo chosen(selectedFiles().value(0));
+        if (refuseMissingFolder_ && !chosen.absoluteDir().exists()) {
+            // Qt's own words for it, so the warning speaks the dialog's language.
+            QMessageBox::warning(this, windowTitle(),
+                                 QCoreApplication::translate("QFileDialog",
+                                                             "%1\nDirectory not found.\nPlease "
+                                                             "verify the correct directory name "
+                                                             "was given.")
+                                     .arg(chosen.absolutePath()));
+            return;
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    bool refuseMissingFolder_;
+};
+
 bool executeQtFileDialog(platform::TOpenDialog& dialog) {
     using platform::TOpenOption;
+    // Where the file must exist, Qt's own check refuses a name in a missing folder first.
+    const bool fileMustExist = dialog.Options.contains(TOpenOption::ofFileMustExist);
     // Owned by the main window, as the message boxes.
-    QFileDialog box(mainWindow());
+    FileDialog box(mainWindow(),
+                   dialog.Options.contains(TOpenOption::ofPathMustExist) && !fileMustExist);
     // Qt's own dialog everywhere, so filters and checks behave alike on every desktop.
     box.setOption(QFileDialog::DontUseNativeDialog);
     // The list shows the descriptions alone, as the filter text gives them.
@@ -88,38 +117,23 @@ bool executeQtFileDialog(platform::TOpenDialog& dialog) {
     box.setDirectory(dialog.InitialDir.empty() ? QDir::currentPath()
                                                : platform::qtPath(dialog.InitialDir));
     if (!dialog.FileName.empty()) box.selectFile(platform::qtPath(dialog.FileName));
-    box.setFileMode(dialog.Options.contains(TOpenOption::ofFileMustExist)
-                        ? QFileDialog::ExistingFile
-                        : QFileDialog::AnyFile);
+    box.setFileMode(fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     if (dialog.Options.contains(TOpenOption::ofOverwritePrompt)) {
         // The program asks about an existing file itself; a second question would repeat it.
         box.setAcceptMode(QFileDialog::AcceptSave);
         box.setOption(QFileDialog::DontConfirmOverwrite);
     }
-    while (box.exec() == QDialog::Accepted) {
-        const QString chosen = QFileInfo(box.selectedFiles().value(0)).absoluteFilePath();
-        if (dialog.Options.contains(TOpenOption::ofPathMustExist) &&
-            !QFileInfo(chosen).dir().exists()) {
-            // Qt's own words for it, so the warning speaks the dialog's language.
-            QMessageBox::warning(&box, box.windowTitle(),
-                                 QCoreApplication::translate("QFileDialog",
-                                                             "%1\nDirectory not found.\nPlease "
-                                                             "verify the correct directory name "
-                                                             "was given.")
-                                     .arg(QFileInfo(chosen).path()));
-            continue;
+    if (box.exec() != QDialog::Accepted) return false;
+    dialog.FileName =
+        platform::nativePathOf(QFileInfo(box.selectedFiles().value(0)).absoluteFilePath());
+    // The dialog names the chosen filter by its description alone.
+    for (qsizetype i = 0; i < filters.size(); ++i) {
+        if (filters[i].description == box.selectedNameFilter()) {
+            dialog.FilterIndex = static_cast<int>(i) + 1;
+            break;
         }
-        dialog.FileName = platform::nativePathOf(chosen);
-        // The dialog names the chosen filter by its description alone.
-        for (qsizetype i = 0; i < filters.size(); ++i) {
-            if (filters[i].description == box.selectedNameFilter()) {
-                dialog.FilterIndex = static_cast<int>(i) + 1;
-                break;
-            }
-        }
-        return true;
     }
-    return false;
+    return true;
 }
 
 }  // namespace

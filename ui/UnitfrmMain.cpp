@@ -286,7 +286,9 @@ void TfrmMain::FormKeyPress(char Key) {
 }
 
 void TfrmMain::FormClose() {
-    DM->SaveSettings();
+    // Settings that cannot be saved are reported, yet the window still closes: kept open it
+    // would leave no way out but killing the program, and the archive's copy behind in TEMP.
+    runHandler([] { DM->SaveSettings(); });
     DM->CloseConnections();
 }
 
@@ -510,12 +512,8 @@ void TfrmMain::ExportDB() {
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
-    // A failure to save keeps the window open, with its error shown.
-    if (runHandler([this] { FormClose(); })) {
-        event->accept();
-    } else {
-        event->ignore();
-    }
+    run(&TfrmMain::FormClose);
+    event->accept();
 }
 
 void TfrmMain::run(void (TfrmMain::*handler)()) {

@@ -3,7 +3,10 @@
 #include <QSettings>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <filesystem>
+#include <optional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -155,6 +158,83 @@ TEST_F(UnitDMTest, SettingsKeepFoldersWithAnyLetters) {
                   .toString(),
               QString::fromUtf8("/home/Дмитрий/Łódź/"));
 }
+
+// A folder named in bytes that are not UTF-8 has no letters to store: it is not remembered, and
+// the setting keeps the folder it held, which the next start's dialog opens in.
+TEST_F(UnitDMTest, FolderThatIsNotUtf8IsNotRemembered) {
+    dm().LastPath4DB = "/srv/old/";
+    dm().SaveSettings();
+    dm().LastPath4DB = "/srv/caf\xE9/";
+    dm().LastPathExport = "/srv/Z\xC3\xBCrich/";
+    platform::setRegistryWriteRecorderForTesting(&writes);
+    dm().SaveSettings();
+    ASSERT_EQ(writes.size(), 3u);
+    EXPECT_EQ(writes[0].name, "LastPathExport");
+    recreateDM();
+    EXPECT_EQ(dm().LastPath4DB, "/srv/old/");
+    EXPECT_EQ(dm().LastPathExport, "/srv/Z\xC3\xBCrich/");
+}
+
+struct SettingsHome {
+    const char* label;
+    std::optional<std::string> configHome;  // XDG_CONFIG_HOME, below the test's folder unless ""
+    std::string home;                       // HOME, below the test's folder
+    std::string settingsFile;               // where the settings belong, below the test's folder
+};
+
+void PrintTo(const SettingsHome& home, std::ostream* out) {
+    *out << home.label;
+}
+
+// Every name below folder, as bytes; a name Qt had decoded would hold U+FFFD (EF BF BD).
+std::vector<std::string> namesBelow(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        names.push_back(entry.path().string().substr(folder.size()));
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The user's folders named in bytes that are not UTF-8 ("caf" and E9): the settings live in
+// the folder the environment names, with its own bytes, and no folder of look-alike letters is
+// made beside it.
+class SettingsHomeTest : public UnitDMTest, public ::testing::WithParamInterface<SettingsHome> {};
+
+TEST_P(SettingsHomeTest, SettingsLiveInTheFolderTheEnvironmentNames) {
+    const SettingsHome& c = GetParam();
+    support::TempDir user;
+    std::filesystem::create_directory(user.file("caf\xE9"));
+    std::optional<std::string> configHome = c.configHome;
+    if (configHome && !configHome->empty()) configHome = user.file(*configHome);
+    support::ScopedEnvironment xdgConfigHome("XDG_CONFIG_HOME", configHome);
+    support::ScopedEnvironment home("HOME", user.file(c.home));
+    recreateDM();
+    dm().LastPath4DB = user.file("caf\xC3\xA9/");
+    dm().LastDBType = "2";
+    dm().SaveSettings();
+
+    EXPECT_TRUE(std::filesystem::is_regular_file(user.file(c.settingsFile)));
+    for (const std::string& name : namesBelow(user.path())) {
+        EXPECT_TRUE(name.starts_with("caf\xE9")) << name;
+        EXPECT_EQ(name.find("\xEF\xBF\xBD"), std::string::npos) << name;
+    }
+    recreateDM();
+    EXPECT_EQ(dm().LastPath4DB, user.file("caf\xC3\xA9/"));
+    EXPECT_EQ(dm().LastDBType, "2");
+    EXPECT_EQ(dm().LanguageCode, "ENG");
+    EXPECT_EQ(logText(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NotUtf8, SettingsHomeTest,
+    ::testing::Values(
+        SettingsHome{"Home", std::nullopt, "caf\xE9", "caf\xE9/.config/Melvarin/registry.ini"},
+        SettingsHome{"EmptyConfigHome", "", "caf\xE9", "caf\xE9/.config/Melvarin/registry.ini"},
+        SettingsHome{"ConfigHome", "caf\xE9", "home", "caf\xE9/Melvarin/registry.ini"},
+        SettingsHome{"MissingConfigHome", "caf\xE9/conf\xFF/", "home",
+                     "caf\xE9/conf\xFF/Melvarin/registry.ini"}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(UnitDMTest, ValueOfAnotherTypeFailsTheLoadAndIsLogged) {
     platform::setFixedTime(platform::DateTime{2009, 3, 7, 9, 5, 0});

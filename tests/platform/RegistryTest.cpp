@@ -3,6 +3,8 @@
 #include <QSettings>
 #include <QString>
 #include <QStringList>
+#include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -73,6 +75,17 @@ TEST_F(RegistryTest, RefusedWriteRaises) {
     support::ScopedEnvironment blocked("XDG_CONFIG_HOME", config.file("blocked/config"));
     platform::TRegistry registry;
     EXPECT_THROW(registry.OpenKey(Key, true), std::runtime_error);
+}
+
+// A folder named in bytes that are not UTF-8 is held open from the start, so the store fails
+// there, and makes no folder of look-alike letters to write in instead.
+TEST_F(RegistryTest, FolderThatIsNotUtf8AndCannotBeHadRaises) {
+    support::writeFile(config.file("blocked\xE9"), "a file where a folder should be");
+    support::ScopedEnvironment blocked("XDG_CONFIG_HOME", config.file("blocked\xE9/config"));
+    EXPECT_THROW(platform::TRegistry(), std::runtime_error);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(config.path()),
+                            std::filesystem::directory_iterator()),
+              1);
 }
 
 TEST_F(RegistryTest, RecorderSeesEveryWriteInOrder) {

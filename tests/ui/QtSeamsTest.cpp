@@ -99,12 +99,18 @@ TEST_F(QtSeamsTest, ExportDialogTakesANewFileInAFolderThatExists) {
         EXPECT_EQ(box->acceptMode(), QFileDialog::AcceptSave);
         EXPECT_TRUE(box->testOption(QFileDialog::DontConfirmOverwrite));
         EXPECT_EQ(box->selectedFiles().value(0).section('/', -2), "Café/House.kvraL");
-        // A file in a missing folder is refused with a warning, and the dialog asks again.
-        support::answerNextModal([box](QWidget* warning) {
+        // A file in a missing folder is refused with a warning over the dialog, which stays
+        // shown where it is and takes the next name.
+        const QRect place = box->frameGeometry();
+        support::answerNextModal([box, place](QWidget* warning) {
             EXPECT_NE(qobject_cast<QMessageBox*>(warning), nullptr);
+            EXPECT_EQ(warning->parentWidget(), box);
+            EXPECT_TRUE(box->isVisible());
+            EXPECT_EQ(box->frameGeometry(), place);
             QMetaObject::invokeMethod(warning, "accept");
-            support::answerNextModal([box](QWidget* again) {
+            support::answerNextModal([box, place](QWidget* again) {
                 EXPECT_EQ(again, box);
+                EXPECT_EQ(box->frameGeometry(), place);
                 choose(again, "old.kvraL");
             });
         });

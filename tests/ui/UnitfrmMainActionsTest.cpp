@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QThread>
+#include <QTimer>
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -42,6 +43,7 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/ZipBuilder.h"
 #include "ui/Application.h"
+#include "ui/Melvarin.h"
 #include "ui/RadioGroup.h"
 #include "ui/UnitfrmMain.h"
 
@@ -886,6 +888,36 @@ TEST_F(OpenActionTest, ClosingTheWindowRemovesTheOpenArchivesCopy) {
     EXPECT_EQ(DM->PrivateFolder, "");
     // A copy of an archive the user still has goes outright, not to the trash.
     EXPECT_FALSE(std::filesystem::exists(trash.file("Trash/files")));
+}
+
+// Settings that cannot be saved (a folder has taken their file's place) are reported in one
+// box, and the window closes all the same: the archive's copy goes and the program ends.
+TEST_F(OpenActionTest, SettingsThatCannotBeSavedAreReportedAndTheProgramStillEnds) {
+    start();
+    support::writeDemoArchive(stores.file("Demo-Haus.knxproj"));
+    openWith(stores.file("Demo-Haus.knxproj"));
+    ASSERT_EQ(leftInTemp().size(), 1u) << ::testing::PrintToString(leftInTemp());
+    const std::string store = configFolder.file("Melvarin/registry.ini");
+    std::filesystem::remove(store);
+    std::filesystem::create_directories(store);
+    messageBoxes.clear();
+
+    QTimer::singleShot(0, [] { sendKey(frmMain, Qt::Key_Escape); });
+    // Ends a loop that the closed window failed to end, so that the failure shows.
+    QTimer stuck;
+    stuck.setSingleShot(true);
+    QObject::connect(&stuck, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    stuck.start(20'000);
+    EXPECT_EQ(RunApplication(), 0);
+
+    EXPECT_FALSE(frmMain->isVisible());
+    ASSERT_EQ(messageBoxes.size(), 1u);
+    EXPECT_EQ(messageBoxes[0].icon, MessageIcon::Error);
+    EXPECT_EQ(messageBoxes[0].text,
+              "Failed to write the settings file " + configFolder.file("Melvarin/registry.ini"));
+    EXPECT_TRUE(leftInTemp().empty()) << ::testing::PrintToString(leftInTemp());
+    EXPECT_EQ(DM->PrivateFolder, "");
+    std::filesystem::remove(store);
 }
 
 struct FailedOpen {

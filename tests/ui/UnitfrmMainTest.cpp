@@ -404,24 +404,6 @@ TEST_F(UnitfrmMainTest, ClosingSavesTheSettingsBeforeClosingTheConnection) {
     }
 }
 
-TEST_F(UnitfrmMainTest, FailedSaveKeepsTheWindowAndTheConnectionOpen) {
-    support::TempDir folder;
-    openDatabase(folder);
-    // A folder where the settings file belongs makes every write fail.
-    const std::string store = configFolder.file("Melvarin/registry.ini");
-    std::filesystem::remove(store);
-    std::filesystem::create_directories(store);
-
-    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, "\x1b");
-    QApplication::sendEvent(frmMain, &escape);
-    EXPECT_TRUE(frmMain->isVisible());
-    EXPECT_TRUE(DM->SaDbConnection.Active());
-    ASSERT_EQ(messageBoxes.size(), 1u);
-    EXPECT_EQ(messageBoxes[0].icon, platform::MessageIcon::Error);
-    EXPECT_NE(messageBoxes[0].text.find("registry.ini"), std::string::npos);
-    std::filesystem::remove(store);
-}
-
 TEST_F(UnitfrmMainTest, OtherKeysLeaveTheWindowOpen) {
     QKeyEvent letter(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
     QApplication::sendEvent(frmMain, &letter);
