@@ -34,16 +34,31 @@ constexpr std::string_view DeviceAttributes[] = {"Address",
                                                  "CommunicationPartLoaded",
                                                  "ProductRefId"};
 
-// Both documents are loaded under the same procedure name in the log.
-bool loadArchiveDocument(TDM& dm, std::unique_ptr<platform::TNativeXml>& field,
-                         const std::vector<std::string>& pieces) {
-    return guarded(dm, "UnitDM", "ReadHWXml", false, [&] {
+enum class ArchiveDocument { Loaded, Missing, Empty, Failed };
+
+// Both documents are loaded under the same procedure name in the log; a missing or empty one is
+// not logged here.
+ArchiveDocument loadArchiveDocument(TDM& dm, std::unique_ptr<platform::TNativeXml>& field,
+                                    const std::vector<std::string>& pieces) {
+    return guarded(dm, "UnitDM", "ReadHWXml", ArchiveDocument::Failed, [&] {
         const std::optional<std::string> path = FindArchiveFile(dm.ProjectsFolder, pieces);
-        if (!path) return false;
+        if (!path) return ArchiveDocument::Missing;
         field = std::make_unique<platform::TNativeXml>();
         field->LoadFromFile(*path);
-        return static_cast<bool>(field->Root());
+        return field->Root() ? ArchiveDocument::Loaded : ArchiveDocument::Empty;
     });
+}
+
+std::string whyNoProjectData(ArchiveDocument loaded, const platform::NativePath& projectsFolder,
+                             const std::string& projectId) {
+    if (!platform::directoryExists(projectsFolder)) {
+        return "the archive's unpacked files are gone (an export releases them); open the "
+               "archive again";
+    }
+    const std::string document = "\"" + projectId + "/0.xml\"";
+    return loaded == ArchiveDocument::Missing
+               ? "the archive holds no project data " + document
+               : "the project data " + document + " holds no element";
 }
 
 std::unique_ptr<TClientDataSet> makeTable(
@@ -80,11 +95,20 @@ std::string joinedPieces(const TArrayOfString& pieces, std::size_t count) {
 }  // namespace
 
 bool TDM::ReadHWXml() {
-    return loadArchiveDocument(*this, MasterXml, {"knx_master.xml"});
+    return loadArchiveDocument(*this, MasterXml, {"knx_master.xml"}) == ArchiveDocument::Loaded;
 }
 
 bool TDM::ReadProjectXml(const std::string& projectId) {
-    return loadArchiveDocument(*this, ProjectXml, {projectId, "0.xml"});
+    const ArchiveDocument loaded = loadArchiveDocument(*this, ProjectXml, {projectId, "0.xml"});
+    if (loaded == ArchiveDocument::Loaded) return true;
+    // A failed load is logged already. The export stops here with the incomplete-export box,
+    // which sends the user to the log.
+    if (loaded != ArchiveDocument::Failed) {
+        LogErrorMessage("The export file was not written: " +
+                            whyNoProjectData(loaded, ProjectsFolder, projectId),
+                        "UnitDM", "ReadProjectXml");
+    }
+    return false;
 }
 
 void TDM::DeleteFolder(const std::string& folder) {

@@ -113,6 +113,13 @@ std::string creationDate() {
     return day + " at " + TwoDigits(time.hour) + ":" + TwoDigits(time.minute);
 }
 
+// A section handed no row set: its reader read nothing, and the incomplete-export box sends the
+// user to the log, which must say so.
+bool noRowSet(TDM& dm, const char* procedure, const char* missing) {
+    dm.LogErrorMessage(missing, "UnitDM", procedure);
+    return false;
+}
+
 TTXTFileGenerator& exportWriter(TDM& dm) {
     if (!dm.TXTGenerator) throw std::logic_error("No export file writer");
     return *dm.TXTGenerator;
@@ -141,7 +148,10 @@ void TDM::AppendHeader(bool sqliteDialect) {
 
 bool TDM::AppendDevices(platform::TDataSet* devices, bool sqliteDialect) {
     return guarded(*this, "UnitDM", "AppendDevices", false, [&] {
-        if (devices == nullptr) return false;
+        if (devices == nullptr) {
+            return noRowSet(*this, "AppendDevices",
+                            "The devices were not written: no devices were read");
+        }
         TTXTFileGenerator& writer = exportWriter(*this);
         StatementLine line(sqliteDialect ? DevicesSQLite : DevicesMySQL, sqliteDialect);
         TFieldRef lineAddress("Line_Address"), areaAddress("area_Address"),
@@ -170,7 +180,10 @@ bool TDM::AppendDevices(platform::TDataSet* devices, bool sqliteDialect) {
 
 bool TDM::AppendEIBGroups(platform::TDataSet* groups, bool sqliteDialect) {
     return guarded(*this, "UnitDM", "AppendEIBGroups", false, [&] {
-        if (groups == nullptr) return false;
+        if (groups == nullptr) {
+            return noRowSet(*this, "AppendEIBGroups",
+                            "The EIB groups were not written: no groups were read");
+        }
         TTXTFileGenerator& writer = exportWriter(*this);
         StatementLine line(sqliteDialect ? GroupsSQLite : GroupsMySQL, sqliteDialect);
         TFieldRef mainAddress("maingroup_address"), middleAddress("middlegroup_address"),
@@ -196,7 +209,10 @@ bool TDM::AppendEIBGroups(platform::TDataSet* groups, bool sqliteDialect) {
 
 bool TDM::AppendCommunicationObjects(platform::TDataSet* objects, bool sqliteDialect) {
     return guarded(*this, "UnitDM", "AppendCommunicationObjects", false, [&] {
-        if (objects == nullptr) return false;
+        if (objects == nullptr) {
+            return noRowSet(*this, "AppendCommunicationObjects",
+                            "The communication objects were not written: no objects were read");
+        }
         TTXTFileGenerator& writer = exportWriter(*this);
         StatementLine line(sqliteDialect ? CommObjectsSQLite : CommObjectsMySQL, sqliteDialect);
         TFieldRef subgroupsText("object_subgroups_text"), id("id_ets_commobject"),

@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/Guard.h"
 #include "engine/UnitConstants.h"
@@ -11,6 +12,7 @@
 #include "engine/UnitUtilities.h"
 #include "platform/Environment.h"
 #include "platform/FileSystem.h"
+#include "platform/NativePath.h"
 #include "platform/SharedReadFile.h"
 #include "platform/TextCase.h"
 #include "platform/ZipExtractor.h"
@@ -165,12 +167,19 @@ bool unpackArchive(TDM& dm, std::string& message) {
     dm.PrivateFolder = platform::createPrivateFolder(platform::tempFolder());
     dm.ProjectsFolder = dm.PrivateFolder + "/" + name + "/";
     int extracted = 0;
+    std::vector<platform::SkippedMember> skipped;
     try {
-        extracted = platform::extractZip(dm.DBFileName, dm.ProjectsFolder);
+        extracted = platform::extractZip(dm.DBFileName, dm.ProjectsFolder, &skipped);
     } catch (const std::exception& failure) {
-        // Why the archive could not be unpacked here (room, a damaged member, a name the file
-        // system refuses) is the user's to read.
+        // Why the archive could not be unpacked here (no zip, room, a damaged member, a name
+        // the file system refuses) is the user's to read.
         message = failure.what();
+    }
+    // A member left out for its name shows later only as a file not found, or not at all.
+    for (const platform::SkippedMember& member : skipped) {
+        dm.LogErrorMessage("The archive member \"" + platform::pathText(member.name) +
+                               "\" was not unpacked: " + member.reason,
+                           "UnitDM", "ConnectToDBDirect");
     }
     if (extracted > 0) return true;
     removePrivateFolder(dm);

@@ -93,15 +93,16 @@ void TZQ_File_Logger::SetLogFolder(const platform::NativePath& folder) {
 void TZQ_File_Logger::OpenLogFile() {
     const platform::DateTime at = platform::now();
     FileName = FilePrefix + datePartOfFileName(FileMode, at) + Extension;
-    const platform::NativePath fullPath = LogFolder + FileName;
+    // Named before it is made: a box that sends the user to the log names the file tried, also
+    // when it could not be made.
+    FullFileName = LogFolder + FileName;
     // The folder may be TEMP, which others can write too: a link or another's file planted at
     // the name is never written.
     try {
-        platform::OutputFile::appendingToOwnFile(fullPath).close();
+        platform::OutputFile::appendingToOwnFile(FullFileName).close();
     } catch (const std::exception&) {
-        throw std::runtime_error("Could not create log file " + platform::pathText(fullPath));
+        throw std::runtime_error("Could not create log file " + platform::pathText(FullFileName));
     }
-    FullFileName = fullPath;
     Initialized = true;
 }
 

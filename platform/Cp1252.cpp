@@ -1,7 +1,8 @@
 #include "platform/Cp1252.h"
 
 #include <array>
-#include <cstdint>
+
+#include "platform/Utf8.h"
 
 namespace platform {
 namespace {
@@ -56,37 +57,7 @@ std::string ansiToUtf8(const std::string& ansi) {
 std::string utf8ToAnsi(const std::string& utf8) {
     std::string out;
     out.reserve(utf8.size());
-    std::size_t i = 0;
-    while (i < utf8.size()) {
-        const auto lead = static_cast<unsigned char>(utf8[i]);
-        int length = lead < 0x80           ? 1
-                     : (lead >> 5) == 0x6  ? 2
-                     : (lead >> 4) == 0xE  ? 3
-                     : (lead >> 3) == 0x1E ? 4
-                                           : 0;
-        if (length == 0 || i + length > utf8.size()) {
-            out += '?';
-            ++i;
-            continue;
-        }
-        char32_t code = length == 1 ? lead : lead & (0xFF >> (length + 1));
-        bool valid = true;
-        for (int k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(utf8[i + k]);
-            if ((next & 0xC0) != 0x80) {
-                valid = false;
-                break;
-            }
-            code = (code << 6) | (next & 0x3F);
-        }
-        if (!valid) {
-            out += '?';
-            ++i;
-            continue;
-        }
-        out += ansiOf(code);
-        i += length;
-    }
+    for (const char32_t code : decodeUtf8(utf8)) out += ansiOf(code);
     return out;
 }
 

@@ -11,7 +11,9 @@ namespace platform {
 using NativePath = std::string;
 
 // The path as the program's 8-bit text (Windows-1252), "?" for each letter the code page lacks,
-// as the Windows program writes such a name into its log entries and header lines.
+// as the Windows program writes such a name into its log entries and header lines. Bytes that
+// are no well-formed UTF-8 (an overlong form, a surrogate, a cut or stray byte) give "?" each,
+// never the letter a lenient reading would make of them.
 std::string pathText(const NativePath& path);
 
 }  // namespace platform

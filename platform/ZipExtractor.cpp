@@ -2,8 +2,6 @@
 
 #include <zip.h>
 
-#include <QByteArrayView>
-#include <QStringDecoder>
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
@@ -17,6 +15,7 @@
 #include "platform/FileSystem.h"
 #include "platform/OutputFile.h"
 #include "platform/SharedReadFile.h"
+#include "platform/Utf8.h"
 
 namespace platform {
 namespace {
@@ -37,31 +36,41 @@ struct Member {
     zip_uint64_t size;  // unpacked; 0 for a folder
 };
 
-// A piece is created under exactly these bytes, so they must be well-formed UTF-8: a lenient
-// reading of an overlong form ("\xC0\xAE" for ".") would make a ".." that the checks below
-// never saw.
-bool wellFormedUtf8(std::string_view piece) {
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    const QString decoded = decoder(QByteArrayView(piece.data(), qsizetype(piece.size())));
-    return !decoder.hasError();
-}
-
-// The member's path below the target folder; nullopt for a path that would leave it or that is
-// not well-formed UTF-8. Zip tools on Windows separate the pieces with "\".
-std::optional<fs::path> safeRelativePath(std::string name) {
+// The member's path below the target folder, or nullopt with why it cannot be one. Zip tools
+// on Windows separate the pieces with "\". A piece is created under exactly its bytes, so they
+// must be well-formed UTF-8: a lenient reading of an overlong form ("\xC0\xAE" for ".") would
+// make a ".." that these checks never saw.
+std::optional<fs::path> safeRelativePath(std::string name, std::string& refusal) {
     std::replace(name.begin(), name.end(), '\\', '/');
-    if (name.empty() || name.front() == '/') return std::nullopt;
+    if (name.empty()) {
+        refusal = "it has no name";
+        return std::nullopt;
+    }
+    if (name.front() == '/') {
+        refusal = "its path is absolute";
+        return std::nullopt;
+    }
     fs::path relative;
     std::size_t start = 0;
     while (start <= name.size()) {
         std::size_t slash = name.find('/', start);
         if (slash == std::string::npos) slash = name.size();
         const std::string piece = name.substr(start, slash - start);
-        if (piece == ".." || !wellFormedUtf8(piece)) return std::nullopt;
+        if (piece == "..") {
+            refusal = "its path leads out of the archive's folder";
+            return std::nullopt;
+        }
+        if (!wellFormedUtf8(piece)) {
+            refusal = "its name is not well-formed UTF-8";
+            return std::nullopt;
+        }
         if (!piece.empty() && piece != ".") relative /= piece;
         start = slash + 1;
     }
-    if (relative.empty()) return std::nullopt;
+    if (relative.empty()) {
+        refusal = "its path names nothing below the archive's folder";
+        return std::nullopt;
+    }
     return relative;
 }
 
@@ -119,7 +128,8 @@ void writeMember(zip_t* archive, const Member& member, const fs::path& target) {
 }
 
 // The members to extract in archive order, and the bytes they need unpacked.
-std::vector<Member> membersOf(zip_t* archive, std::uintmax_t& needed) {
+std::vector<Member> membersOf(zip_t* archive, std::uintmax_t& needed,
+                              std::vector<SkippedMember>* skipped) {
     std::vector<Member> members;
     needed = 0;
     const zip_int64_t count = zip_get_num_entries(archive, 0);
@@ -127,8 +137,12 @@ std::vector<Member> membersOf(zip_t* archive, std::uintmax_t& needed) {
         const auto index = static_cast<zip_uint64_t>(i);
         const char* name = zip_get_name(archive, index, ZIP_FL_ENC_GUESS);
         if (name == nullptr) continue;
-        std::optional<fs::path> relative = safeRelativePath(name);
-        if (!relative) continue;
+        std::string refusal;
+        std::optional<fs::path> relative = safeRelativePath(name, refusal);
+        if (!relative) {
+            if (skipped) skipped->push_back({name, std::move(refusal)});
+            continue;
+        }
         const char last = std::string_view(name).back();
         Member member{index, std::move(*relative), last == '/' || last == '\\', 0};
         if (!member.folder) {
@@ -147,14 +161,21 @@ std::vector<Member> membersOf(zip_t* archive, std::uintmax_t& needed) {
 
 }  // namespace
 
-int extractZip(const NativePath& archiveName, const NativePath& targetFolder) {
+int extractZip(const NativePath& archiveName, const NativePath& targetFolder,
+               std::vector<SkippedMember>* skipped) {
     if (archiveName.empty() || targetFolder.empty()) return -1;
-    int error = 0;
-    std::unique_ptr<zip_t, ArchiveCloser> archive(
-        zip_open(archiveName.c_str(), ZIP_RDONLY, &error));
-    if (!archive) return -2;
+    int code = 0;
+    std::unique_ptr<zip_t, ArchiveCloser> archive(zip_open(archiveName.c_str(), ZIP_RDONLY, &code));
+    if (!archive) {
+        // Taken at once: for a failed read the reason holds the errno of zip_open.
+        zip_error_t error;
+        zip_error_init_with_code(&error, code);
+        const std::string reason = zip_error_strerror(&error);
+        zip_error_fini(&error);
+        throw std::runtime_error(reason);
+    }
     std::uintmax_t needed = 0;
-    const std::vector<Member> members = membersOf(archive.get(), needed);
+    const std::vector<Member> members = membersOf(archive.get(), needed, skipped);
     const fs::path target(targetFolder);
     fs::create_directories(target);
     const std::uintmax_t free = freeSpace(targetFolder);

@@ -237,10 +237,15 @@ TEST_F(ExportEndToEndTest, SecondExportOfOneOpenedArchiveStopsAtOnce) {
     EXPECT_EQ(message, "");
     EXPECT_EQ(support::readFile(target), firstExport);
     EXPECT_EQ(dm().TXTGenerator.get(), firstWriter);
-    // Nothing has been logged in this run, so the box names no file.
-    EXPECT_EQ(logText(), "");
+    // The box names the log file, which says why.
     expectIncompleteExportBox();
-    EXPECT_NE(messageBoxes[0].text.find("file \"\" for"), std::string::npos);
+    EXPECT_EQ(messageBoxes[0].text.find("file \"\" for"), std::string::npos);
+    EXPECT_NE(logText().find(support::loggedError(
+                  "ReadProjectXml",
+                  "The export file was not written: the archive's unpacked files are gone (an "
+                  "export releases them); open the archive again")),
+              std::string::npos)
+        << logText();
 }
 
 TEST_F(ExportEndToEndTest, ProjectWithoutObjectReferencesWritesDevicesAndGroupsAndFails) {
@@ -279,7 +284,58 @@ TEST_F(ExportEndToEndTest, ProjectWithoutObjectReferencesWritesDevicesAndGroupsA
     EXPECT_EQ(written.substr(written.size() - tail.size()), tail);
     EXPECT_EQ(message, "");
     expectIncompleteExportBox();
+    EXPECT_NE(logText().find(support::loggedError(
+                  "AppendCommunicationObjects",
+                  "The communication objects were not written: no objects were read")),
+              std::string::npos)
+        << logText();
     expectArchiveReleased();
+}
+
+// The entry the box sends the user to is lost when the log cannot be written, but the box still
+// names the file the program tried, and the event log has why.
+TEST_F(ExportEndToEndTest, ABoxForALogThatCannotBeWrittenNamesTheFileTried) {
+    const std::string logFile = programFolder.file("Log/2024_03.txt");
+    std::filesystem::create_directories(logFile);  // a folder in the file's place
+    support::writeDemoArchive(stores.file("Demo-Haus.knxproj"));
+    ASSERT_NO_FATAL_FAILURE(open(stores.file("Demo-Haus.knxproj")));
+    TZQ_ListItem project = archiveEntry(support::DemoProjectId, support::DemoProjectName);
+    std::string message;
+    ASSERT_TRUE(exportTo(stores.file("Demo-Haus.kvraL"), true, project, message));
+
+    EXPECT_FALSE(exportTo(stores.file("Demo-Haus.kvraL"), true, project, message));
+
+    ASSERT_EQ(messageBoxes.size(), 1u);
+    EXPECT_EQ(messageBoxes[0].text,
+              "Not all the data has been correctly exported !\r\nPlease check the log file \"" +
+                  logFile + "\" for further details.");
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_NE(events[0].text.find("@UnitDM.LogToFile: Could not create log file " + logFile),
+              std::string::npos)
+        << events[0].text;
+}
+
+// A store under a folder whose bytes are no UTF-8 ("x", two overlong dots, "y"): its 8-bit
+// text has a "?" for each byte, in the header and in the log, never "x..y".
+TEST_F(ExportEndToEndTest, APathOfMalformedBytesShowsAQuestionMarkForEach) {
+    const std::string folder = stores.file("x\xC0\xAE\xC0\xAEy/");
+    const std::string folderText = stores.path() + "x????y/";
+    std::filesystem::create_directory(folder);
+    support::writeDemoDatabase(folder + "Demo-Haus.db");
+    ASSERT_NO_FATAL_FAILURE(open(folder + "Demo-Haus.db"));
+    TZQ_ListItem project = databaseEntry(support::DemoDatabaseProjectId, support::DemoProjectName);
+    std::string message;
+
+    ASSERT_TRUE(exportTo(folder + "Demo-Haus.kvraL", true, project, message));
+    EXPECT_NE(support::readFile(folder + "Demo-Haus.kvraL")
+                  .find("\r\n--ETS Database file name: `" + folderText + "Demo-Haus.db`\r\n"),
+              std::string::npos);
+
+    EXPECT_FALSE(exportTo(folder + "missing/Demo-Haus.kvraL", true, project, message));
+    EXPECT_NE(logText().find("The export file \"" + folderText + "missing/Demo-Haus.kvraL\""),
+              std::string::npos)
+        << logText();
+    EXPECT_EQ(logText().find(".."), std::string::npos) << logText();
 }
 
 TEST_F(ExportEndToEndTest, TwoArchiveExportsEachHoldOnlyTheirOwnObjects) {

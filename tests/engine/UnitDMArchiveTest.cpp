@@ -3,6 +3,7 @@
 #include <cctype>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -182,9 +183,45 @@ TEST_F(UnitDMArchiveTest, AMissingDocumentGivesFalseAndKeepsTheEarlierMasterData
     std::filesystem::remove(archive.file("knx_master.xml"));
     EXPECT_FALSE(dm().ReadHWXml());
     EXPECT_EQ(dm().MasterXml.get(), earlier);
+    EXPECT_EQ(logText(), "");
     EXPECT_FALSE(dm().ReadProjectXml("P-0002"));
     EXPECT_FALSE(dm().ProjectXml);
-    EXPECT_EQ(logText(), "");
+    EXPECT_EQ(logCount("@@Module: \"UnitDM\""), 1);
+    EXPECT_EQ(logCount("@@Procedure: \"ReadProjectXml\""), 1);
+}
+
+// The export stops at a project document it cannot read, and its box sends the user to the
+// log: the entry says why.
+TEST_F(UnitDMArchiveTest, AProjectDocumentThatCannotBeReadIsLoggedWithWhy) {
+    const struct {
+        const char* label;
+        std::optional<std::string> document;  // 0.xml's bytes, nullopt for none
+        bool folderGone;
+        std::string why;
+    } cases[] = {
+        {"missing", std::nullopt, false, "the archive holds no project data \"P-0001/0.xml\""},
+        {"without an element", "\xEF\xBB\xBF<?xml version=\"1.0\"?><!-- nothing -->", false,
+         "the project data \"P-0001/0.xml\" holds no element"},
+        {"gone with the unpacked archive", std::nullopt, true,
+         "the archive's unpacked files are gone (an export releases them); open the archive "
+         "again"},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.label);
+        support::TempDir unpacked;
+        ArchiveBuilder builder;
+        builder.setFile("P-0001/0.xml", each.document);
+        builder.writeFolder(unpacked.path());
+        dm().ProjectsFolder = each.folderGone ? unpacked.file("gone/") : unpacked.path();
+        const int before = logCount("@@Module: ");
+
+        EXPECT_FALSE(dm().ReadProjectXml("P-0001"));
+        EXPECT_EQ(logCount("@@Module: "), before + 1);
+        EXPECT_EQ(logCount(support::loggedError("ReadProjectXml",
+                                                "The export file was not written: " + each.why)),
+                  1)
+            << logText();
+    }
 }
 
 TEST_F(UnitDMArchiveTest, ADocumentThatDoesNotParseIsLoggedUnderReadHWXml) {

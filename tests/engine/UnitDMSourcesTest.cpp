@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <zip.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -284,15 +286,21 @@ TEST_F(ArchiveTest, WithoutTempUnpacksIntoTheSystemsTemporaryFolder) {
     EXPECT_FALSE(fs::exists(folder));
 }
 
+// An archive libzip cannot open fails the same way, with libzip's reason as the message.
 TEST_F(ArchiveTest, AnArchiveWithoutMembersFailsWithoutMessage) {
     support::writeZip(dir.file("Empty.knxproj"), {});
     support::writeFile(dir.file("Broken.knxproj"), "no zip at all");
-    for (const char* name : {"Empty", "Broken"}) {
-        SCOPED_TRACE(name);
-        EXPECT_EQ(connect(DBKindKnxProj, dir.file(std::string(name) + ".knxproj")), "");
+    const struct {
+        const char* name;
+        std::string message;
+    } cases[] = {{"Empty", ""}, {"Broken", support::libzipReason(ZIP_ER_NOZIP)}};
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        EXPECT_EQ(connect(DBKindKnxProj, dir.file(std::string(each.name) + ".knxproj")),
+                  each.message);
         EXPECT_FALSE(connected);
         EXPECT_TRUE(dm().ProjectsFolder.starts_with(temp.path() + "melvarin-"));
-        EXPECT_TRUE(dm().ProjectsFolder.ends_with("//" + std::string(name) + "/"));
+        EXPECT_TRUE(dm().ProjectsFolder.ends_with("//" + std::string(each.name) + "/"));
         // The folder made for the opening has gone with it.
         EXPECT_EQ(dm().PrivateFolder, "");
         EXPECT_EQ(std::distance(fs::directory_iterator(temp.path()), {}), 0);
@@ -325,6 +333,32 @@ TEST_F(ArchiveTest, MembersOutsideTheFolderAreNotWritten) {
     EXPECT_FALSE(fs::exists(dm().PrivateFolder + "x"));
     EXPECT_FALSE(fs::exists(dm().PrivateFolder + "y"));
     EXPECT_FALSE(fs::exists(absolute));
+    EXPECT_TRUE(fs::exists(dm().ProjectsFolder + "P-1/0.xml"));
+}
+
+// Each member left out for its name gets its entry, the name in its "?" form: an application
+// file skipped this way would otherwise show only as one that was not found.
+TEST_F(ArchiveTest, EachMemberSkippedForItsNameIsLogged) {
+    const std::string archive = dir.file("Office.knxproj");
+    support::writeZip(archive, {{"knx_master.xml", "<m/>"},
+                                {"M-0083/M-0083_A-0001\xC0\xAE\xC0\xAExml", "<a/>"},
+                                {"P-1\\..\\..\\escaped.xml", "x"},
+                                {"P-1/0.xml", "<p/>"}});
+
+    connect(DBKindKnxProj, archive);
+    EXPECT_TRUE(connected);
+    const std::string log = logText();
+    for (const char* entry :
+         {"M-0083/M-0083_A-0001????xml\" was not unpacked: its name is not well-formed UTF-8",
+          "P-1\\..\\..\\escaped.xml\" was not unpacked: its path leads out of the archive's "
+          "folder"}) {
+        EXPECT_NE(log.find(support::loggedError("ConnectToDBDirect",
+                                                std::string("The archive member \"") + entry)),
+                  std::string::npos)
+            << log;
+    }
+    // Two entries, each with two lines that start with "@@".
+    EXPECT_EQ(std::count(log.begin(), log.end(), '@'), 2 * 2 * 2) << log;
     EXPECT_TRUE(fs::exists(dm().ProjectsFolder + "P-1/0.xml"));
 }
 
@@ -512,7 +546,10 @@ INSTANTIATE_TEST_SUITE_P(
                                                {"P-1\\..\\..\\..\\escaped.xml", "x"},
                                                {"P-1\\0.xml", "p"}});
                     },
-                    true, "", "", "P-1/0.xml"},
+                    true, "",
+                    "Error : The archive member \"..\\escaped.xml\" was not unpacked: its path "
+                    "leads out of the archive's folder",
+                    "P-1/0.xml"},
         HostileCase{"zip bomb",
                     [](const support::TempDir& dir) {
                         return archiveOf(dir, {{"P-1/0.xml", std::string(300 << 20, '\0')}});

@@ -127,7 +127,8 @@ TEST_F(UnitLoggerTest, FileThatCannotBeCreatedRaisesAndStaysUninitialized) {
                   "Could not create log file " + folder.file("2009_03.txt"));
     }
     EXPECT_FALSE(logger.Initialized);
-    EXPECT_EQ(logger.FullFileName, "");
+    // What a box that sends the user to the log names.
+    EXPECT_EQ(logger.FullFileName, folder.file("2009_03.txt"));
     std::filesystem::remove(folder.file("2009_03.txt"));
     logger.Log("next");
     EXPECT_EQ(support::readFile(folder.file("2009_03.txt")), "07/03/2009 09:05.00 - next\r\n");

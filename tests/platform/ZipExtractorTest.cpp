@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <zip.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <stdexcept>
@@ -15,6 +17,14 @@
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/ZipBuilder.h"
+
+namespace platform {
+
+void PrintTo(const SkippedMember& member, std::ostream* out) {
+    *out << ::testing::PrintToString(member.name) << ": " << member.reason;
+}
+
+}  // namespace platform
 
 namespace {
 
@@ -82,14 +92,60 @@ TEST_F(ZipExtractorTest, KeepsMemberNamesInEveryScript) {
     EXPECT_EQ(support::readFile(lettered + "Büro/ä.xml"), "de");
 }
 
-TEST_F(ZipExtractorTest, GivesANegativeCountWhenItCannotWork) {
+TEST_F(ZipExtractorTest, GivesANegativeCountWithoutANameToWorkOn) {
     support::writeZip(archive, {{"a.xml", "x"}});
-    support::writeFile(dir.file("not.zip"), "just text");
     EXPECT_LT(platform::extractZip("", target), 0);
     EXPECT_LT(platform::extractZip(archive, ""), 0);
-    EXPECT_LT(platform::extractZip(dir.file("missing.zip"), target), 0);
-    EXPECT_LT(platform::extractZip(dir.file("not.zip"), target), 0);
 }
+
+struct UnopenableCase {
+    const char* label;
+    std::function<void(const std::string& archive)> write;  // nothing is written for a missing one
+    int libzipError;
+};
+
+void PrintTo(const UnopenableCase& unopenable, std::ostream* out) {
+    *out << unopenable.label;
+}
+
+class UnopenableArchiveTest : public ZipExtractorTest,
+                              public ::testing::WithParamInterface<UnopenableCase> {};
+
+TEST_P(UnopenableArchiveTest, RaisesWithLibzipsReasonAndWritesNothing) {
+    GetParam().write(archive);
+    try {
+        platform::extractZip(archive, target);
+        FAIL() << "extracted";
+    } catch (const std::runtime_error& failure) {
+        EXPECT_EQ(std::string(failure.what()), support::libzipReason(GetParam().libzipError));
+    }
+    EXPECT_FALSE(fs::exists(target));
+}
+
+void membersThenDamage(const std::string& archive, support::ZipDamage damage) {
+    support::writeZip(archive, {{"knx_master.xml", std::string(3000, 'm')}, {"P-1/0.xml", "p"}});
+    support::damageZip(archive, damage);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Archives, UnopenableArchiveTest,
+    ::testing::Values(UnopenableCase{"missing", [](const std::string&) {}, ZIP_ER_NOENT},
+                      UnopenableCase{"not a zip",
+                                     [](const std::string& archive) {
+                                         support::writeFile(archive, "just text");
+                                     },
+                                     ZIP_ER_NOZIP},
+                      UnopenableCase{"truncated",
+                                     [](const std::string& archive) {
+                                         membersThenDamage(archive, support::ZipDamage::CutShort);
+                                     },
+                                     ZIP_ER_NOZIP},
+                      UnopenableCase{"inconsistent central directory",
+                                     [](const std::string& archive) {
+                                         membersThenDamage(archive,
+                                                           support::ZipDamage::EntryCountOff);
+                                     },
+                                     ZIP_ER_INCONS}));
 
 TEST_F(ZipExtractorTest, CountsNothingInAnEmptyArchive) {
     support::writeZip(archive, {});
@@ -231,6 +287,33 @@ INSTANTIATE_TEST_SUITE_P(
         HostileNameCase{"a cut sequence is a legacy letter too", "abc\xC3", "abc├"},
         HostileNameCase{"full-width dots are letters, not a way up", "．．/planted.txt",
                         "．．/planted.txt"}));
+
+// Each member left out for its name is told with why, in archive order, also when the
+// extraction fails after it.
+TEST_F(ZipExtractorTest, TellsEachMemberSkippedForItsNameAndWhy) {
+    const std::string absolute = dir.file("absolute.xml");
+    support::writeZip(archive, {{"P-1/../../x.xml", "x"},
+                                {absolute, "x"},
+                                {"./", ""},
+                                {"P-1/\xC0\xAE\xC0\xAE/x.xml", "x"},
+                                {"P-1/ok.xml", "ok"},
+                                {"P-1/\xED\xA0\x80.xml", "x"}});
+    const std::vector<platform::SkippedMember> expected = {
+        {"P-1/../../x.xml", "its path leads out of the archive's folder"},
+        {absolute, "its path is absolute"},
+        {"./", "its path names nothing below the archive's folder"},
+        {"P-1/\xC0\xAE\xC0\xAE/x.xml", "its name is not well-formed UTF-8"},
+        {"P-1/\xED\xA0\x80.xml", "its name is not well-formed UTF-8"}};
+
+    std::vector<platform::SkippedMember> skipped;
+    EXPECT_EQ(platform::extractZip(archive, target, &skipped), 1);
+    EXPECT_EQ(skipped, expected);
+
+    support::writeFile(dir.file("file"), "in the way");
+    skipped.clear();
+    EXPECT_THROW(platform::extractZip(archive, dir.file("file/"), &skipped), std::runtime_error);
+    EXPECT_EQ(skipped, expected);
+}
 
 // The target is the program's own, so a link below it was planted; it is never followed.
 TEST_F(ZipExtractorTest, WritesThroughNoSymbolicLink) {

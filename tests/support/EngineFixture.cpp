@@ -10,6 +10,11 @@
 
 namespace support {
 
+std::string loggedError(const std::string& procedure, const std::string& message) {
+    const std::string indent(22, ' ');
+    return "@@Procedure: \"" + procedure + "\"\r\n" + indent + "Error : " + message + "\r\n";
+}
+
 EngineFixture::EngineFixture() {
     for (const char* code : {"ITA", "DEU", "ENG", "FRA"}) {
         linkLanguageLibrary(code, programFolder.path());

@@ -14,6 +14,10 @@
 
 namespace support {
 
+// How an error block's procedure and message lines stand in the log file, continuation indent
+// and line end included: the piece of the log that one entry of procedure with message makes.
+std::string loggedError(const std::string& procedure, const std::string& message);
+
 // A TDM whose program folder is a temporary folder holding the language libraries (copied or
 // linked from the build's bin folder), with message boxes recorded; DM points at it.
 // Each test gets its own empty settings store, the English system language ("en_US") and the

@@ -13,6 +13,20 @@ namespace support {
 
 namespace {
 
+std::string readWhole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void writeWhole(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+// The end record (libzip writes no comment) closes the archive.
+constexpr std::size_t EndRecordSize = 22;
+
 std::runtime_error zipError(zip_t* archive, const std::string& what) {
     return std::runtime_error(what + ": " + zip_strerror(archive));
 }
@@ -49,10 +63,8 @@ void addMember(zip_t* archive, const std::string& name, const std::string& bytes
 // libzip writes no file for an archive without members; an empty archive is just its
 // end-of-central-directory record.
 void writeEmptyZip(const std::string& zipPath) {
-    const char record[22] = {'P', 'K', 5, 6};
-    std::ofstream out(zipPath, std::ios::binary | std::ios::trunc);
-    out.write(record, sizeof record);
-    if (!out) throw std::runtime_error("cannot write " + zipPath);
+    const char record[EndRecordSize] = {'P', 'K', 5, 6};
+    writeWhole(zipPath, std::string(record, sizeof record));
 }
 
 std::uint32_t readLittleEndian(const std::string& bytes, std::size_t at, int size) {
@@ -63,8 +75,9 @@ std::uint32_t readLittleEndian(const std::string& bytes, std::size_t at, int siz
     return value;
 }
 
-void writeLittleEndian(std::string& bytes, std::size_t at, std::uint32_t value) {
-    for (std::size_t i = 0; i < 4; ++i)
+void writeLittleEndian(std::string& bytes, std::size_t at, std::uint32_t value,
+                       std::size_t size = 4) {
+    for (std::size_t i = 0; i < size; ++i)
         bytes.at(at + i) = static_cast<char>(value >> (8 * i) & 0xFF);
 }
 
@@ -72,10 +85,8 @@ void writeLittleEndian(std::string& bytes, std::size_t at, std::uint32_t value) 
 
 void forgeDeclaredField(const std::string& zipPath, const std::string& name, DeclaredField field,
                         std::uint32_t value) {
-    std::ifstream in(zipPath, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    // The end record (libzip writes no comment) gives the central directory.
-    constexpr std::size_t EndRecordSize = 22;
+    std::string bytes = readWhole(zipPath);
+    // The end record gives the central directory.
     if (bytes.size() < EndRecordSize) throw std::runtime_error("no zip archive: " + zipPath);
     const std::size_t end = bytes.size() - EndRecordSize;
     const std::uint32_t entries = readLittleEndian(bytes, end + 10, 2);
@@ -90,14 +101,35 @@ void forgeDeclaredField(const std::string& zipPath, const std::string& name, Dec
             const std::size_t local = readLittleEndian(bytes, central + 42, 4);
             writeLittleEndian(bytes, central + 16 + fieldOffset, value);
             writeLittleEndian(bytes, local + 14 + fieldOffset, value);
-            std::ofstream out(zipPath, std::ios::binary | std::ios::trunc);
-            out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-            if (!out) throw std::runtime_error("cannot write " + zipPath);
+            writeWhole(zipPath, bytes);
             return;
         }
         central = next;
     }
     throw std::runtime_error("no member " + name + " in " + zipPath);
+}
+
+void damageZip(const std::string& zipPath, ZipDamage damage) {
+    std::string bytes = readWhole(zipPath);
+    if (bytes.size() < EndRecordSize) throw std::runtime_error("no zip archive: " + zipPath);
+    if (damage == ZipDamage::CutShort) {
+        bytes.resize(bytes.size() / 2);
+    } else {
+        // The members on this disk and in all, two bytes each.
+        const std::size_t end = bytes.size() - EndRecordSize;
+        for (const std::size_t at : {end + 8, end + 10}) {
+            writeLittleEndian(bytes, at, readLittleEndian(bytes, at, 2) + 1, 2);
+        }
+    }
+    writeWhole(zipPath, bytes);
+}
+
+std::string libzipReason(int zipErrorCode) {
+    zip_error_t error;
+    zip_error_init_with_code(&error, zipErrorCode);
+    const std::string reason = zip_error_strerror(&error);
+    zip_error_fini(&error);
+    return reason;
 }
 
 void writeZip(const std::string& zipPath,

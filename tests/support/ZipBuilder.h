@@ -22,4 +22,17 @@ enum class DeclaredField { Crc32, UnpackedSize };
 void forgeDeclaredField(const std::string& zipPath, const std::string& name, DeclaredField field,
                         std::uint32_t value);
 
+// The ways an archive can be damaged past opening.
+enum class ZipDamage {
+    CutShort,       // its second half is gone, the central directory's end record with it
+    EntryCountOff,  // the end record counts one member more than the central directory holds
+};
+
+// Damages the archive at zipPath (one libzip wrote, without a comment) in place.
+void damageZip(const std::string& zipPath, ZipDamage damage);
+
+// libzip's own text for one of its error codes (ZIP_ER_NOZIP, ...), as zip_error_strerror
+// gives it.
+std::string libzipReason(int zipErrorCode);
+
 }  // namespace support

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <zip.h>
 
 #include <QAbstractItemView>
 #include <QKeyEvent>
@@ -774,6 +775,89 @@ TEST_F(ExportActionTest, FailedExportShowsTheDriverBoxThenTextOneHundredSeventee
     EXPECT_TRUE(frmMain->lblOpenFile->isHidden());
 }
 
+struct IncompleteExport {
+    const char* label;
+    std::function<void(const std::string& archive)> write;
+    bool secondExport;  // the failing export is the second from one open
+    std::string entry;  // procedure and message of the entry that says why
+};
+
+void PrintTo(const IncompleteExport& incomplete, std::ostream* out) {
+    *out << incomplete.label;
+}
+
+class IncompleteExportTest : public MainWindowActionsTest,
+                             public ::testing::WithParamInterface<IncompleteExport> {};
+
+TEST_P(IncompleteExportTest, TheBoxNamesTheLogFileThatSaysWhy) {
+    start();
+    const std::string archive = stores.file("Plan.knxproj");
+    GetParam().write(archive);
+    openWith(archive);
+    ASSERT_EQ(frmMain->cboProjects->currentIndex(), 0);
+    if (GetParam().secondExport) {
+        exportTo(stores.file("first.kvraL"));
+        ASSERT_EQ(messageBoxes.size(), 1u);
+        ASSERT_EQ(messageBoxes[0].text, text(115));
+        messageBoxes.clear();
+    }
+
+    exportTo(stores.file("Plan.kvraL"));
+
+    ASSERT_EQ(messageBoxes.size(), 2u);
+    EXPECT_NE(DM->FileLogger->FullFileName, "");
+    EXPECT_EQ(messageBoxes[0].text, incompleteExportBox(*DM));
+    EXPECT_NE(programLog().find(GetParam().entry), std::string::npos) << programLog();
+    EXPECT_EQ(messageBoxes[1].text, text(117) + "\r\n");
+}
+
+// A project whose devices hold no communication-object reference, in the layout given.
+void writeWithoutObjects(const std::string& archive, const std::string& topology,
+                         const std::string& groupAddresses) {
+    support::ArchiveBuilder builder;
+    builder.topology = topology;
+    builder.groupAddresses = groupAddresses;
+    builder.writeKnxproj(archive);
+}
+
+const std::string NoObjectsEntry =
+    support::loggedError("AppendCommunicationObjects",
+                         "The communication objects were not written: no objects were read");
+
+INSTANTIATE_TEST_SUITE_P(
+    Archives, IncompleteExportTest,
+    ::testing::Values(
+        IncompleteExport{
+            "devices below segments",
+            [](const std::string& archive) {
+                writeWithoutObjects(
+                    archive,
+                    element("Area", {{"Address", "1"}},
+                            element("Line", {{"Address", "1"}},
+                                    element("Segment", {{"Id", "P-0001-0_S-1"}, {"Number", "0"}},
+                                            element("DeviceInstance", {{"Address", "1"}})))),
+                    "");
+            },
+            false, NoObjectsEntry},
+        IncompleteExport{"two-level group ranges",
+                         [](const std::string& archive) {
+                             writeWithoutObjects(
+                                 archive,
+                                 element("Area", {{"Address", "1"}},
+                                         element("Line", {{"Address", "1"}},
+                                                 element("DeviceInstance", {{"Address", "1"}}))),
+                                 support::groupRange(
+                                     1, support::groupAddress("P-0001-0_GA-1", 1, "Licht")));
+                         },
+                         false, NoObjectsEntry},
+        IncompleteExport{"second export from one open",
+                         [](const std::string& archive) { support::writeDemoArchive(archive); },
+                         true,
+                         support::loggedError(
+                             "ReadProjectXml",
+                             "The export file was not written: the archive's unpacked files are "
+                             "gone (an export releases them); open the archive again")}));
+
 TEST_F(ExportActionTest, WithoutASelectedProjectTheFailureIsOnlyLogged) {
     start();
     support::DeltaDatabaseBuilder(stores.file("ets.db")).project(1, "Haus").project(2, "Garage");
@@ -1014,7 +1098,19 @@ INSTANTIATE_TEST_SUITE_P(
         FailedOpen{
             "not a zip",
             [](const std::string& archive) { support::writeFile(archive, "not a zip archive"); },
-            std::nullopt, std::nullopt, ""}));
+            std::nullopt, std::nullopt, support::libzipReason(ZIP_ER_NOZIP)},
+        FailedOpen{"truncated",
+                   [](const std::string& archive) {
+                       support::writeDemoArchive(archive);
+                       support::damageZip(archive, support::ZipDamage::CutShort);
+                   },
+                   std::nullopt, std::nullopt, support::libzipReason(ZIP_ER_NOZIP)},
+        FailedOpen{"inconsistent",
+                   [](const std::string& archive) {
+                       support::writeDemoArchive(archive);
+                       support::damageZip(archive, support::ZipDamage::EntryCountOff);
+                   },
+                   std::nullopt, std::nullopt, support::libzipReason(ZIP_ER_INCONS)}));
 
 // Another program replaces the export file while the export writes its header: the clock is
 // read for the creation date once four lines are in the file.
