@@ -19,6 +19,7 @@
 #include "tests/support/DeltaDatabaseBuilder.h"
 #include "tests/support/DemoHouse.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempDir.h"
 
@@ -88,6 +89,23 @@ protected:
         message = "left over";
         return dm().Export2KvraFile(project.ProjectID, platform::utf8ToAnsi(project.Name),
                                     sqliteDialect, message, &project);
+    }
+
+    // Exports into a regular file whose every write fails (EFBIG, as on a full disk): the
+    // header's first line fails, and its log entry with it; the driver's own line after the
+    // header fails next, and the disk has room again when the driver's guard logs that, the
+    // second reading of the clock.
+    bool exportToFullDisk(const std::string& target, TZQ_ListItem& project, std::string& message) {
+        std::optional<support::FileSizeLimit> full(std::in_place, 0);
+        int readings = 0;
+        platform::setClockForTesting([&] {
+            if (++readings == 3) full.reset();
+            return FixedTime;
+        });
+        const bool exported = exportTo(target, true, project, message);
+        platform::setClockForTesting(nullptr);
+        platform::setFixedTime(FixedTime);
+        return exported;
     }
 
     std::string incompleteExportBox() {
@@ -327,13 +345,12 @@ TEST_F(ExportEndToEndTest, TwoArchiveExportsEachHoldOnlyTheirOwnObjects) {
 // An export that stops in the driver's guard keeps what it read of the application files; the
 // next export, of another archive using the same application, must read that archive's file.
 TEST_F(ExportEndToEndTest, AStoppedExportLeavesNoApplicationFileForTheNext) {
-    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     const std::string application = "M-0083_A-0A01-10-1F2E";
     support::writeDemoArchive(stores.file("Demo-Haus.knxproj"));
     ASSERT_NO_FATAL_FAILURE(open(stores.file("Demo-Haus.knxproj")));
     TZQ_ListItem house = archiveEntry(support::DemoProjectId, support::DemoProjectName);
     std::string message;
-    EXPECT_FALSE(exportTo("/dev/full", true, house, message));
+    EXPECT_FALSE(exportToFullDisk(stores.file("full.kvraL"), house, message));
     ASSERT_TRUE(dm().ManufacturerFiles);
     ASSERT_EQ(dm().ManufacturerFiles->count(application), 1u);
 
@@ -378,16 +395,14 @@ TEST_F(ExportEndToEndTest, TargetThatCannotBeCreatedIsAFailure) {
     expectIncompleteExportBox();
 }
 
-// A section line the driver writes itself fails to append: /dev/full takes the open, then
-// refuses every byte.
+// A line fails to append: the file takes the open, then refuses every byte.
 TEST_F(ExportEndToEndTest, ErrorReachingTheDriverIsLoggedWithoutBoxAndKeepsTheArchive) {
-    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     support::writeDemoArchive(stores.file("Demo-Haus.knxproj"));
     ASSERT_NO_FATAL_FAILURE(open(stores.file("Demo-Haus.knxproj")));
     TZQ_ListItem project = archiveEntry(support::DemoProjectId, support::DemoProjectName);
 
     std::string message;
-    EXPECT_FALSE(exportTo("/dev/full", true, project, message));
+    EXPECT_FALSE(exportToFullDisk(stores.file("full.kvraL"), project, message));
 
     EXPECT_EQ(message, "");
     EXPECT_TRUE(messageBoxes.empty());
