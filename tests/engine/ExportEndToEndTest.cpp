@@ -91,21 +91,19 @@ protected:
                                     sqliteDialect, message, &project);
     }
 
-    // Exports into a regular file whose every write fails (EFBIG, as on a full disk): the
-    // header's first line fails, and its log entry with it; the driver's own line after the
-    // header fails next, and the disk has room again when the driver's guard logs that, the
-    // second reading of the clock.
-    bool exportToFullDisk(const std::string& target, TZQ_ListItem& project, std::string& message) {
-        std::optional<support::FileSizeLimit> full(std::in_place, 0);
-        int readings = 0;
-        platform::setClockForTesting([&] {
-            if (++readings == 3) full.reset();
-            return FixedTime;
-        });
-        const bool exported = exportTo(target, true, project, message);
-        platform::setClockForTesting(nullptr);
-        platform::setFixedTime(FixedTime);
-        return exported;
+    // The demo house's export in the SQLite-style dialect, as the golden file holds it.
+    std::string demoArchiveExport() {
+        return replaced(expectedFile("Demo-Haus-archive.kvraL"), "{{DBFileName}}", dm().DBFileName);
+    }
+
+    // Exports the demo house into a regular file on a disk that fills up right after the
+    // header (EFBIG past the file-size limit, as ENOSPC on a full disk): the first line to fail
+    // is the one the driver writes itself after the header. The log file, holding less than
+    // the header, still takes the entry for it.
+    bool exportFillingTheDiskAfterTheHeader(const std::string& target, TZQ_ListItem& project,
+                                            std::string& message) {
+        const support::FileSizeLimit full(demoArchiveExport().find("--\r\n-- DEVICES\r\n"));
+        return exportTo(target, true, project, message);
     }
 
     std::string incompleteExportBox() {
@@ -350,7 +348,7 @@ TEST_F(ExportEndToEndTest, AStoppedExportLeavesNoApplicationFileForTheNext) {
     ASSERT_NO_FATAL_FAILURE(open(stores.file("Demo-Haus.knxproj")));
     TZQ_ListItem house = archiveEntry(support::DemoProjectId, support::DemoProjectName);
     std::string message;
-    EXPECT_FALSE(exportToFullDisk(stores.file("full.kvraL"), house, message));
+    EXPECT_FALSE(exportFillingTheDiskAfterTheHeader(stores.file("full.kvraL"), house, message));
     ASSERT_TRUE(dm().ManufacturerFiles);
     ASSERT_EQ(dm().ManufacturerFiles->count(application), 1u);
 
@@ -395,15 +393,18 @@ TEST_F(ExportEndToEndTest, TargetThatCannotBeCreatedIsAFailure) {
     expectIncompleteExportBox();
 }
 
-// A line fails to append: the file takes the open, then refuses every byte.
+// A section line the driver writes itself fails to append.
 TEST_F(ExportEndToEndTest, ErrorReachingTheDriverIsLoggedWithoutBoxAndKeepsTheArchive) {
     support::writeDemoArchive(stores.file("Demo-Haus.knxproj"));
     ASSERT_NO_FATAL_FAILURE(open(stores.file("Demo-Haus.knxproj")));
     TZQ_ListItem project = archiveEntry(support::DemoProjectId, support::DemoProjectName);
 
     std::string message;
-    EXPECT_FALSE(exportToFullDisk(stores.file("full.kvraL"), project, message));
+    EXPECT_FALSE(exportFillingTheDiskAfterTheHeader(stores.file("full.kvraL"), project, message));
 
+    const std::string demo = demoArchiveExport();
+    EXPECT_EQ(support::readFile(stores.file("full.kvraL")),
+              demo.substr(0, demo.find("--\r\n-- DEVICES\r\n")));
     EXPECT_EQ(message, "");
     EXPECT_TRUE(messageBoxes.empty());
     const std::string log = logText();
@@ -415,8 +416,7 @@ TEST_F(ExportEndToEndTest, ErrorReachingTheDriverIsLoggedWithoutBoxAndKeepsTheAr
 
     // The archive is still open; an export from it holds this export's objects only.
     ASSERT_TRUE(exportTo(stores.file("Demo-Haus.kvraL"), true, project, message));
-    EXPECT_EQ(support::readFile(stores.file("Demo-Haus.kvraL")),
-              replaced(expectedFile("Demo-Haus-archive.kvraL"), "{{DBFileName}}", dm().DBFileName));
+    EXPECT_EQ(support::readFile(stores.file("Demo-Haus.kvraL")), demo);
 }
 
 TEST_F(ExportEndToEndTest, ArchiveExportWithoutProjectEntryFailsInTheGuard) {
