@@ -80,5 +80,11 @@ void TTXTFileGenerator::stop(const std::exception& failure) {
 }
 
 void TTXTFileGenerator::CloseFile() {
-    if (file_) file_->close();
+    if (!file_) return;
+    try {
+        file_->close();
+    } catch (const platform::FileTakenOver& failure) {
+        stop(failure);
+        throw;
+    }
 }

@@ -32,7 +32,8 @@ public:
     // failure to append after the file was opened raises std::runtime_error. The first line
     // that finds the file no longer this writer's raises; every later line is dropped.
     void WriteLine(const std::string& line);
-    // Closes the file after the last line; raises std::runtime_error when the close fails.
+    // Closes the file after the last line; raises std::runtime_error when the close fails or
+    // the name no longer leads to the file, so that no export is reported for another's file.
     void CloseFile();
 
     // Lines dropped because the file could not be created or was not this writer's, and why

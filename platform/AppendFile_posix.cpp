@@ -1,9 +1,12 @@
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 
 #include "platform/AppendFile.h"
 #include "platform/Descriptor.h"
@@ -33,60 +36,152 @@ bool lockForWriting(int descriptor) {
     return ::fcntl(descriptor, F_OFD_SETLK, &lock) == 0 || !taken(errno);
 }
 
+// Opened without waiting: a FIFO without a reader, or a socket, fails at once (ENXIO).
+int openWithoutBlocking(const NativePath& path, int flags) {
+    try {
+        return openDescriptor(path, flags | O_NONBLOCK | O_NOCTTY, 0666);
+    } catch (const EInOutError& failure) {
+        if (failure.ErrorCode == ENXIO) throw FileTakenOver(ENXIO);
+        throw;
+    }
+}
+
+// A watch on the file's links (IN_ATTRIB), the names in its folder and every folder of the
+// path, each both as named and as reached, so that a folder that is a link counts either way.
+// -1 when the system cannot watch all of it (no watches left, a folder it may not read).
+int watchPath(const NativePath& path) {
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (watch < 0) return -1;
+    constexpr std::uint32_t Moved = IN_MOVE_SELF | IN_DELETE_SELF | IN_ATTRIB;
+    constexpr std::uint32_t Names = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
+    const auto add = [&](const NativePath& name, std::uint32_t mask) {
+        return ::inotify_add_watch(watch, name.c_str(), mask | IN_DONT_FOLLOW) >= 0 &&
+               ::inotify_add_watch(watch, name.c_str(), mask) >= 0;
+    };
+    const std::size_t last = path.rfind('/');
+    bool watched =
+        ::inotify_add_watch(watch, path.c_str(), Moved | IN_DONT_FOLLOW) >= 0 &&
+        add(last == NativePath::npos ? NativePath(".") : path.substr(0, last + 1), Moved | Names);
+    for (std::size_t at = path.find('/'); watched && at != NativePath::npos && at < last;
+         at = path.find('/', at + 1)) {
+        watched = add(path.substr(0, at + 1), Moved);
+    }
+    if (watched) return watch;
+    closeDescriptor(watch);
+    return -1;
+}
+
+// 0 while path leads to the file of identity, else why not.
+int nameError(const NativePath& path, const FileIdentity& identity) {
+    struct statx status {};
+    if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, StatusMask, &status) != 0) {
+        return errno;
+    }
+    if (S_ISLNK(status.stx_mode)) return ELOOP;
+    return identityOf(status) == identity ? 0 : ESTALE;
+}
+
+// The system dropped events, or a watch, so the watch can no longer tell of every change.
+bool watchLost(const char* events, std::size_t size) {
+    for (std::size_t at = 0; at + sizeof(inotify_event) <= size;) {
+        inotify_event event;
+        std::memcpy(&event, events + at, sizeof event);
+        if (event.mask & (IN_Q_OVERFLOW | IN_IGNORED)) return true;
+        at += sizeof event + event.len;
+    }
+    return false;
+}
+
 }  // namespace
 
 AppendFile::~AppendFile() {
+    drop();
+}
+
+void AppendFile::stopWatching() {
+    if (watch_ >= 0) closeDescriptor(watch_);
+    watch_ = -1;
+}
+
+void AppendFile::drop() {
+    stopWatching();
     if (descriptor_ >= 0) closeDescriptor(descriptor_);
+    descriptor_ = -1;
 }
 
 void AppendFile::open(bool empty) {
     const int descriptor =
-        openDescriptor(path_, O_WRONLY | O_APPEND | O_NOFOLLOW | (empty ? O_CREAT : 0), 0666);
+        openWithoutBlocking(path_, O_WRONLY | O_APPEND | O_NOFOLLOW | (empty ? O_CREAT : 0));
     try {
         struct statx status {};
         if (::statx(descriptor, "", AT_EMPTY_PATH, StatusMask, &status) != 0) {
             throw EInOutError(errno);
         }
+        if (!S_ISREG(status.stx_mode)) throw FileTakenOver(EINVAL);
         const FileIdentity opened = identityOf(status);
         if (!empty && identity_ && opened != *identity_) throw FileTakenOver(ESTALE);
         // The lock comes before the emptying, so a file another export is writing keeps what
-        // it holds. Devices and pipes are neither locked nor emptied.
-        if (S_ISREG(status.stx_mode)) {
-            if (!lockForWriting(descriptor)) throw FileTakenOver(ERROR_SHARING_VIOLATION);
-            if (empty && ::ftruncate(descriptor, 0) != 0) throw EInOutError(errno);
-        }
+        // it holds.
+        if (!lockForWriting(descriptor)) throw FileTakenOver(ERROR_SHARING_VIOLATION);
+        if (empty && ::ftruncate(descriptor, 0) != 0) throw EInOutError(errno);
         identity_ = opened;
     } catch (...) {
         closeDescriptor(descriptor);
         throw;
     }
     descriptor_ = descriptor;
+    // What changed before the watch began is seen by the look that follows it.
+    watch_ = watchPath(path_);
+    checkName();
 }
 
-void AppendFile::checkName() const {
-    struct statx status {};
-    if (::statx(AT_FDCWD, path_.c_str(), AT_SYMLINK_NOFOLLOW, StatusMask, &status) != 0) {
-        throw FileTakenOver(errno);
+// The descriptor stays open, so that the file's inode cannot pass to a file made later; every
+// append from here on looks by name, and the failure is raised again.
+void AppendFile::checkName() {
+    if (const int error = nameError(path_, *identity_); error != 0) {
+        stopWatching();
+        taken_ = true;
+        throw FileTakenOver(error);
     }
-    if (S_ISLNK(status.stx_mode)) throw FileTakenOver(ELOOP);
-    if (identityOf(status) != *identity_) throw FileTakenOver(ESTALE);
+}
+
+// One read of the watch while nothing changed, where a look by name walks the whole path.
+void AppendFile::checkNameIfMoved() {
+    if (watch_ >= 0) {
+        alignas(inotify_event) char events[4096];
+        const ssize_t size = ::read(watch_, events, sizeof events);
+        if (size < 0 && errno == EAGAIN) return;
+        if (size <= 0 || watchLost(events, static_cast<std::size_t>(size))) stopWatching();
+    }
+    checkName();
 }
 
 void AppendFile::createEmpty() {
-    if (descriptor_ >= 0) closeDescriptor(descriptor_);
-    descriptor_ = -1;
+    drop();
     identity_.reset();
+    taken_ = false;
     open(true);
 }
 
 void AppendFile::append(std::string_view bytes) {
-    if (identity_) checkName();
-    if (descriptor_ < 0) open(false);
+    if (descriptor_ >= 0) {
+        checkNameIfMoved();
+    } else {
+        if (identity_) checkName();
+        open(false);
+    }
     writeAll(descriptor_, bytes);
 }
 
 void AppendFile::close() {
     if (descriptor_ < 0) return;
+    try {
+        if (!taken_) checkName();
+    } catch (...) {
+        drop();
+        throw;
+    }
+    stopWatching();
     const int error = closeDescriptor(descriptor_);
     descriptor_ = -1;
     if (error != 0) throw EInOutError(error);

@@ -19,6 +19,7 @@
 #include "tests/support/DeltaDatabaseBuilder.h"
 #include "tests/support/DemoHouse.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempDir.h"
 
@@ -88,6 +89,21 @@ protected:
         message = "left over";
         return dm().Export2KvraFile(project.ProjectID, platform::utf8ToAnsi(project.Name),
                                     sqliteDialect, message, &project);
+    }
+
+    // The demo house's export in the SQLite-style dialect, as the golden file holds it.
+    std::string demoArchiveExport() {
+        return replaced(expectedFile("Demo-Haus-archive.kvraL"), "{{DBFileName}}", dm().DBFileName);
+    }
+
+    // Exports the demo house into a regular file on a disk that fills up right after the
+    // header (EFBIG past the file-size limit, as ENOSPC on a full disk): the first line to fail
+    // is the one the driver writes itself after the header. The log file, holding less than
+    // the header, still takes the entry for it.
+    bool exportFillingTheDiskAfterTheHeader(const std::string& target, TZQ_ListItem& project,
+                                            std::string& message) {
+        const support::FileSizeLimit full(demoArchiveExport().find("--\r\n-- DEVICES\r\n"));
+        return exportTo(target, true, project, message);
     }
 
     std::string incompleteExportBox() {
@@ -383,13 +399,12 @@ TEST_F(ExportEndToEndTest, TwoArchiveExportsEachHoldOnlyTheirOwnObjects) {
 // An export that stops in the driver's guard keeps what it read of the application files; the
 // next export, of another archive using the same application, must read that archive's file.
 TEST_F(ExportEndToEndTest, AStoppedExportLeavesNoApplicationFileForTheNext) {
-    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     const std::string application = "M-0083_A-0A01-10-1F2E";
     support::writeDemoArchive(stores.file("Demo-Haus.knxproj"));
     ASSERT_NO_FATAL_FAILURE(open(stores.file("Demo-Haus.knxproj")));
     TZQ_ListItem house = archiveEntry(support::DemoProjectId, support::DemoProjectName);
     std::string message;
-    EXPECT_FALSE(exportTo("/dev/full", true, house, message));
+    EXPECT_FALSE(exportFillingTheDiskAfterTheHeader(stores.file("full.kvraL"), house, message));
     ASSERT_TRUE(dm().ManufacturerFiles);
     ASSERT_EQ(dm().ManufacturerFiles->count(application), 1u);
 
@@ -434,17 +449,18 @@ TEST_F(ExportEndToEndTest, TargetThatCannotBeCreatedIsAFailure) {
     expectIncompleteExportBox();
 }
 
-// A section line the driver writes itself fails to append: /dev/full takes the open, then
-// refuses every byte.
+// A section line the driver writes itself fails to append.
 TEST_F(ExportEndToEndTest, ErrorReachingTheDriverIsLoggedWithoutBoxAndKeepsTheArchive) {
-    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     support::writeDemoArchive(stores.file("Demo-Haus.knxproj"));
     ASSERT_NO_FATAL_FAILURE(open(stores.file("Demo-Haus.knxproj")));
     TZQ_ListItem project = archiveEntry(support::DemoProjectId, support::DemoProjectName);
 
     std::string message;
-    EXPECT_FALSE(exportTo("/dev/full", true, project, message));
+    EXPECT_FALSE(exportFillingTheDiskAfterTheHeader(stores.file("full.kvraL"), project, message));
 
+    const std::string demo = demoArchiveExport();
+    EXPECT_EQ(support::readFile(stores.file("full.kvraL")),
+              demo.substr(0, demo.find("--\r\n-- DEVICES\r\n")));
     EXPECT_EQ(message, "");
     EXPECT_TRUE(messageBoxes.empty());
     const std::string log = logText();
@@ -456,8 +472,7 @@ TEST_F(ExportEndToEndTest, ErrorReachingTheDriverIsLoggedWithoutBoxAndKeepsTheAr
 
     // The archive is still open; an export from it holds this export's objects only.
     ASSERT_TRUE(exportTo(stores.file("Demo-Haus.kvraL"), true, project, message));
-    EXPECT_EQ(support::readFile(stores.file("Demo-Haus.kvraL")),
-              replaced(expectedFile("Demo-Haus-archive.kvraL"), "{{DBFileName}}", dm().DBFileName));
+    EXPECT_EQ(support::readFile(stores.file("Demo-Haus.kvraL")), demo);
 }
 
 TEST_F(ExportEndToEndTest, ArchiveExportWithoutProjectEntryFailsInTheGuard) {

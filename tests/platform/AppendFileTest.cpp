@@ -9,6 +9,7 @@
 #include "platform/AppendFile.h"
 #include "platform/FileSystem.h"
 #include "platform/SharedReadFile.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/ForeignWriteLock.h"
 #include "tests/support/TempDir.h"
 
@@ -16,6 +17,19 @@ namespace {
 
 class AppendFileTest : public ::testing::Test {
 protected:
+    // Another program's file takes the name by a rename, as editors save.
+    void renameOver(const std::string& path) const {
+        support::writeFile(dir.file("other"), "OTHER\r\n");
+        std::filesystem::rename(dir.file("other"), path);
+    }
+
+    // Makes the file, in a folder of its own, and writes its first line.
+    static void startWriting(platform::AppendFile& file) {
+        support::writeFile(file.path(), "");
+        file.createEmpty();
+        file.append("one\r\n");
+    }
+
     support::TempDir dir;
 };
 
@@ -91,13 +105,17 @@ TEST_F(AppendFileTest, FailuresCarryTheSystemErrorNumber) {
         {"create in a missing folder", dir.file("missing/out.kvra"), create, ENOENT},
         {"create over a folder", dir.path(), create, EISDIR},
         {"append to a folder", dir.path(), append, EISDIR},
-        {"append to a full device", "/dev/full", append, ENOSPC},
-        {"append to a full device again", "/dev/full",
+        {"append to a device", "/dev/full", append, EINVAL},
+        {"create over a device", "/dev/null", create, EINVAL},
+        {"append to a full disk", dir.file("full.kvra"),
          [&](platform::AppendFile& file) {
-             EXPECT_EQ(failureOf([&] { append(file); }), ENOSPC);
-             append(file);
+             file.createEmpty();
+             const support::FileSizeLimit limit(2);
+             EXPECT_EQ(failureOf([&] { append(file); }), EFBIG);
+             file.append("");
+             file.append("x\r\n");
          },
-         ENOSPC},
+         EFBIG},
     };
     for (const Case& c : cases) {
         platform::AppendFile file(c.path);
@@ -116,8 +134,7 @@ TEST_F(AppendFileTest, ANameThatNoLongerLeadsToTheFileIsNeverWrittenThrough) {
     const Case cases[] = {
         {"a file renamed over the name",
          [&](const std::string& path) {
-             support::writeFile(dir.file("other"), "OTHER\r\n");
-             fs::rename(dir.file("other"), path);
+             renameOver(path);
              return path;
          },
          ESTALE},
@@ -140,10 +157,8 @@ TEST_F(AppendFileTest, ANameThatNoLongerLeadsToTheFileIsNeverWrittenThrough) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string path = dir.file("sub/out.kvra");
-        support::writeFile(path, "");
         platform::AppendFile file(path);
-        file.createEmpty();
-        file.append("one\r\n");
+        startWriting(file);
         const std::string kept = c.replace(path);
         const std::string keptBytes = support::readFile(kept);
         EXPECT_EQ(failureOf([&] { file.append("two\r\n"); }), c.error);
@@ -154,6 +169,45 @@ TEST_F(AppendFileTest, ANameThatNoLongerLeadsToTheFileIsNeverWrittenThrough) {
         EXPECT_EQ(support::readFile(kept), keptBytes);
         fs::remove_all(dir.file("sub"));
         fs::remove_all(dir.file("moved"));
+    }
+}
+
+// What happens to the name after the last line still fails the close, so that no export is
+// reported for a file that is no longer at its name. A second name for the file is harmless,
+// until the first goes.
+TEST_F(AppendFileTest, ANameTakenAfterTheLastAppendFailsTheClose) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& path)> change;
+        int error;
+    };
+    const Case cases[] = {
+        {"a file renamed over the name", [&](const std::string& path) { renameOver(path); },
+         ESTALE},
+        {"the name removed", [](const std::string& path) { fs::remove(path); }, ENOENT},
+        {"a link to the file renamed over the name",
+         [&](const std::string& path) {
+             fs::create_hard_link(path, dir.file("second"));
+             fs::create_symlink(dir.file("second"), dir.file("link"));
+             fs::rename(dir.file("link"), path);
+         },
+         ELOOP},
+        {"its folder moved",
+         [&](const std::string&) { fs::rename(dir.file("sub"), dir.file("moved")); }, ENOENT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.file("sub/out.kvra");
+        platform::AppendFile file(path);
+        startWriting(file);
+        fs::create_hard_link(path, dir.file("kept"));
+        file.append("two\r\n");
+        c.change(path);
+        EXPECT_EQ(failureOf([&] { file.close(); }), c.error);
+        EXPECT_THROW(file.append("three\r\n"), platform::FileTakenOver);
+        EXPECT_EQ(support::readFile(dir.file("kept")), "one\r\ntwo\r\n");
+        for (const char* name : {"sub", "moved", "kept", "second"}) fs::remove_all(dir.file(name));
     }
 }
 

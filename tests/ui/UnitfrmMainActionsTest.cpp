@@ -1,5 +1,10 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <QAbstractItemView>
@@ -1186,6 +1191,87 @@ INSTANTIATE_TEST_SUITE_P(
                                       return std::string();
                                   },
                                   "", ENOENT}));
+
+// Something other than a regular file under the export's name: the export is refused at once,
+// without waiting for a reader, and nothing reaches whatever stands there.
+struct ForeignTarget {
+    const char* label;
+    // Makes what stands at target; gives a descriptor to read from it afterwards, or -1.
+    std::function<int(const std::string& target)> make;
+    int error;  // the reason logged
+};
+
+void PrintTo(const ForeignTarget& foreign, std::ostream* out) {
+    *out << foreign.label;
+}
+
+class ForeignTargetExportTest : public MainWindowActionsTest,
+                                public ::testing::WithParamInterface<ForeignTarget> {};
+
+TEST_P(ForeignTargetExportTest, IsRefusedAtOnceWithTheFailureBoxes) {
+    const ForeignTarget& foreign = GetParam();
+    start();
+    support::writeDemoArchive(stores.file("Demo-Haus.knxproj"));
+    openWith(stores.file("Demo-Haus.knxproj"));
+    const std::string target = stores.file("Demo-Haus.kvraL");
+    const int reader = foreign.make(target);
+
+    exportTo(target);
+
+    ASSERT_EQ(messageBoxes.size(), 2u);
+    EXPECT_EQ(messageBoxes[0].text, incompleteExportBox(*DM));
+    EXPECT_EQ(messageBoxes[1].text, text(117) + "\r\n");
+    expectStatus(116);
+    EXPECT_TRUE(frmMain->lblOpenFile->isHidden());
+    EXPECT_NE(programLog().find("could not be written: I/O error " + std::to_string(foreign.error)),
+              std::string::npos)
+        << programLog();
+    if (reader >= 0) {
+        char received[64];
+        EXPECT_LE(::read(reader, received, sizeof received), 0);
+        ::close(reader);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ForeignTargets, ForeignTargetExportTest,
+    ::testing::Values(ForeignTarget{"a FIFO without a reader",
+                                    [](const std::string& target) {
+                                        EXPECT_EQ(::mkfifo(target.c_str(), 0600), 0);
+                                        return -1;
+                                    },
+                                    ENXIO},
+                      ForeignTarget{"a FIFO with a reader",
+                                    [](const std::string& target) {
+                                        EXPECT_EQ(::mkfifo(target.c_str(), 0600), 0);
+                                        const int reader =
+                                            ::open(target.c_str(), O_RDONLY | O_NONBLOCK);
+                                        EXPECT_GE(reader, 0);
+                                        return reader;
+                                    },
+                                    EINVAL},
+                      ForeignTarget{"a socket",
+                                    [](const std::string& target) {
+                                        // The socket's name stays once it is closed.
+                                        const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+                                        sockaddr_un address{};
+                                        address.sun_family = AF_UNIX;
+                                        EXPECT_LT(target.size(), sizeof address.sun_path);
+                                        target.copy(address.sun_path, sizeof address.sun_path - 1);
+                                        EXPECT_EQ(
+                                            ::bind(socket, reinterpret_cast<sockaddr*>(&address),
+                                                   sizeof address),
+                                            0);
+                                        ::close(socket);
+                                        return -1;
+                                    },
+                                    ENXIO},
+                      ForeignTarget{"a folder",
+                                    [](const std::string& target) {
+                                        EXPECT_TRUE(std::filesystem::create_directory(target));
+                                        return -1;
+                                    },
+                                    EISDIR}));
 
 // A second Melvarin beside this one, with the same archive open in a private folder of its own.
 class SecondProgram {
