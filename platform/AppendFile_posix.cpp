@@ -46,25 +46,29 @@ int openWithoutBlocking(const NativePath& path, int flags) {
     }
 }
 
-// A watch on the file's links (IN_ATTRIB), the names in its folder and every folder of the
-// path, each both as named and as reached, so that a folder that is a link counts either way.
-// -1 when the system cannot watch all of it (no watches left, a folder it may not read).
+// A watch on the file's links (IN_ATTRIB: removed, replaced by a rename, linked anew) and on
+// every folder of its path moving or going. A folder that is a symbolic link is watched both as
+// the link, whose replacement changes its link count, and as the folder it leads to. No folder's
+// entries are watched: the system would then mark every entry of the folder and tell of each
+// change among them. -1 when the system cannot watch all of it (no watches left, a folder it
+// may not read).
 int watchPath(const NativePath& path) {
     const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (watch < 0) return -1;
-    constexpr std::uint32_t Moved = IN_MOVE_SELF | IN_DELETE_SELF | IN_ATTRIB;
-    constexpr std::uint32_t Names = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
+    constexpr std::uint32_t Moved = IN_MOVE_SELF | IN_DELETE_SELF;
     const auto add = [&](const NativePath& name, std::uint32_t mask) {
-        return ::inotify_add_watch(watch, name.c_str(), mask | IN_DONT_FOLLOW) >= 0 &&
-               ::inotify_add_watch(watch, name.c_str(), mask) >= 0;
+        return ::inotify_add_watch(watch, name.c_str(), mask) >= 0;
     };
-    const std::size_t last = path.rfind('/');
-    bool watched =
-        ::inotify_add_watch(watch, path.c_str(), Moved | IN_DONT_FOLLOW) >= 0 &&
-        add(last == NativePath::npos ? NativePath(".") : path.substr(0, last + 1), Moved | Names);
-    for (std::size_t at = path.find('/'); watched && at != NativePath::npos && at < last;
+    const auto addFolder = [&](const NativePath& folder) {
+        struct stat status {};
+        if (::lstat(folder.c_str(), &status) != 0) return false;
+        if (!S_ISLNK(status.st_mode)) return add(folder, Moved | IN_DONT_FOLLOW);
+        return add(folder, Moved | IN_ATTRIB | IN_DONT_FOLLOW) && add(folder, Moved);
+    };
+    bool watched = add(path, Moved | IN_ATTRIB | IN_DONT_FOLLOW);
+    for (std::size_t at = path.find('/', 1); watched && at != NativePath::npos;
          at = path.find('/', at + 1)) {
-        watched = add(path.substr(0, at + 1), Moved);
+        watched = addFolder(path.substr(0, at));
     }
     if (watched) return watch;
     closeDescriptor(watch);

@@ -172,6 +172,40 @@ TEST_F(AppendFileTest, ANameThatNoLongerLeadsToTheFileIsNeverWrittenThrough) {
     }
 }
 
+// A folder of the path that is a symbolic link: leading it elsewhere, or moving the folder it
+// led to, stops the very next line as a replaced name does.
+TEST_F(AppendFileTest, AFolderLinkLedElsewhereStopsTheNextLine) {
+    namespace fs = std::filesystem;
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"the link replaced by one to another folder",
+         [&] {
+             fs::create_symlink(dir.file("other"), dir.file("relinked"));
+             fs::rename(dir.file("relinked"), dir.file("via"));
+         }},
+        {"the folder it leads to moved, another in its place",
+         [&] {
+             fs::rename(dir.file("real"), dir.file("moved"));
+             fs::rename(dir.file("other"), dir.file("real"));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        support::writeFile(dir.file("other/out.kvra"), "OTHER\r\n");
+        fs::create_directories(dir.file("real"));
+        fs::create_symlink(dir.file("real"), dir.file("via"));
+        platform::AppendFile file(dir.file("via/out.kvra"));
+        startWriting(file);
+        c.change();
+        EXPECT_EQ(failureOf([&] { file.append("two\r\n"); }), ESTALE);
+        EXPECT_EQ(support::readFile(dir.file("via/out.kvra")), "OTHER\r\n");
+        file.close();
+        for (const char* name : {"via", "real", "other", "moved"}) fs::remove_all(dir.file(name));
+    }
+}
+
 // What happens to the name after the last line still fails the close, so that no export is
 // reported for a file that is no longer at its name. A second name for the file is harmless,
 // until the first goes.
