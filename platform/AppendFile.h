@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/NativePath.h"
 #include "platform/SharedReadFile.h"
@@ -65,9 +66,10 @@ private:
     void drop();  // closes the file and the watch
     NativePath path_;
     int descriptor_ = -1;
-    // Tells of every change to the file's links, its name or a folder of its path, so that a
+    // Tells of every change to the file's links or to a folder of its path moving, so that a
     // line needs no lookup by name while nothing changed; -1 where the system cannot tell.
     int watch_ = -1;
+    std::vector<int> watched_;  // the watches in watch_; none once it can no longer tell
     std::optional<FileIdentity> identity_;  // of the file this writer opened first
     bool taken_ = false;                    // a look found the name leading elsewhere
 };

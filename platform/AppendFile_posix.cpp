@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "platform/AppendFile.h"
 #include "platform/Descriptor.h"
@@ -50,14 +51,17 @@ int openWithoutBlocking(const NativePath& path, int flags) {
 // every folder of its path moving or going. A folder that is a symbolic link is watched both as
 // the link, whose replacement changes its link count, and as the folder it leads to. No folder's
 // entries are watched: the system would then mark every entry of the folder and tell of each
-// change among them. -1 when the system cannot watch all of it (no watches left, a folder it
-// may not read).
-int watchPath(const NativePath& path) {
+// change among them. The instance, with the watches in watched; -1 when the system cannot watch
+// all of it (no watches left, a folder it may not read).
+int watchPath(const NativePath& path, std::vector<int>& watched) {
+    watched.clear();
     const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (watch < 0) return -1;
     constexpr std::uint32_t Moved = IN_MOVE_SELF | IN_DELETE_SELF;
     const auto add = [&](const NativePath& name, std::uint32_t mask) {
-        return ::inotify_add_watch(watch, name.c_str(), mask) >= 0;
+        const int added = ::inotify_add_watch(watch, name.c_str(), mask);
+        if (added >= 0) watched.push_back(added);
+        return added >= 0;
     };
     const auto addFolder = [&](const NativePath& folder) {
         struct stat status {};
@@ -65,13 +69,14 @@ int watchPath(const NativePath& path) {
         if (!S_ISLNK(status.st_mode)) return add(folder, Moved | IN_DONT_FOLLOW);
         return add(folder, Moved | IN_ATTRIB | IN_DONT_FOLLOW) && add(folder, Moved);
     };
-    bool watched = add(path, Moved | IN_ATTRIB | IN_DONT_FOLLOW);
-    for (std::size_t at = path.find('/', 1); watched && at != NativePath::npos;
+    bool all = add(path, Moved | IN_ATTRIB | IN_DONT_FOLLOW);
+    for (std::size_t at = path.find('/', 1); all && at != NativePath::npos;
          at = path.find('/', at + 1)) {
-        watched = addFolder(path.substr(0, at));
+        all = addFolder(path.substr(0, at));
     }
-    if (watched) return watch;
+    if (all) return watch;
     closeDescriptor(watch);
+    watched.clear();
     return -1;
 }
 
@@ -102,13 +107,17 @@ AppendFile::~AppendFile() {
     drop();
 }
 
+// The watches go at once; their instance only with the file, since closing an instance waits
+// for the system to let go of watches that went just before.
 void AppendFile::stopWatching() {
-    if (watch_ >= 0) closeDescriptor(watch_);
-    watch_ = -1;
+    for (const int watched : watched_) ::inotify_rm_watch(watch_, watched);
+    watched_.clear();
 }
 
 void AppendFile::drop() {
     stopWatching();
+    if (watch_ >= 0) closeDescriptor(watch_);
+    watch_ = -1;
     if (descriptor_ >= 0) closeDescriptor(descriptor_);
     descriptor_ = -1;
 }
@@ -135,7 +144,8 @@ void AppendFile::open(bool empty) {
     }
     descriptor_ = descriptor;
     // What changed before the watch began is seen by the look that follows it.
-    watch_ = watchPath(path_);
+    if (watch_ >= 0) closeDescriptor(watch_);
+    watch_ = watchPath(path_, watched_);
     checkName();
 }
 
@@ -151,7 +161,7 @@ void AppendFile::checkName() {
 
 // One read of the watch while nothing changed, where a look by name walks the whole path.
 void AppendFile::checkNameIfMoved() {
-    if (watch_ >= 0) {
+    if (!watched_.empty()) {
         alignas(inotify_event) char events[4096];
         const ssize_t size = ::read(watch_, events, sizeof events);
         if (size < 0 && errno == EAGAIN) return;
