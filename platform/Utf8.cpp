@@ -1,7 +1,6 @@
 #include "platform/Utf8.h"
 
 #include <QByteArrayView>
-#include <QList>
 #include <QString>
 #include <QStringDecoder>
 
@@ -20,8 +19,7 @@ QString decoded(std::string_view text, bool& malformed) {
 
 std::u32string decodeUtf8(std::string_view text) {
     bool malformed = false;
-    const QList<uint> codes = decoded(text, malformed).toUcs4();
-    return std::u32string(codes.begin(), codes.end());
+    return decoded(text, malformed).toStdU32String();
 }
 
 bool wellFormedUtf8(std::string_view text) {

@@ -207,8 +207,7 @@ TEST_F(ExportEndToEndTest, TheUsersFolderBesideTheArchiveStaysAsItWas) {
     std::string message;
     ASSERT_TRUE(exportTo(target, true, project, message)) << logText();
 
-    EXPECT_EQ(support::readFile(target),
-              replaced(expectedFile("Demo-Haus-archive.kvraL"), "{{DBFileName}}", dm().DBFileName));
+    EXPECT_EQ(support::readFile(target), demoArchiveExport());
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(stores.file("Demo-Haus")), {}), 2);
     EXPECT_EQ(support::readFile(stores.file("Demo-Haus/my-notes.txt")), "mine");
     EXPECT_EQ(support::readFile(stores.file("Demo-Haus/knx_master.xml")), "mine too");
