@@ -1,6 +1,6 @@
 #pragma once
 
-#include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -26,10 +26,24 @@ inline std::uint64_t asciiLowerWord(std::uint64_t word) {
     return word | (upper >> 2);
 }
 
-// Up to eight bytes of text from at, as one word; missing bytes are zero.
+// Up to eight bytes of text from at, as one word; missing bytes are zero. The last bytes of a
+// text of eight or more are read as the word ending with it, shifted: a copy of a length known
+// only at run time would be a call for every word.
 inline std::uint64_t wordAt(std::string_view text, std::size_t at) {
     std::uint64_t word = 0;
-    std::memcpy(&word, text.data() + at, std::min<std::size_t>(8, text.size() - at));
+    const std::size_t left = text.size() - at;
+    if (left >= 8) {
+        std::memcpy(&word, text.data() + at, 8);
+    } else if (text.size() >= 8) {
+        std::memcpy(&word, text.data() + text.size() - 8, 8);
+        if constexpr (std::endian::native == std::endian::little) {
+            word >>= (8 - left) * 8;
+        } else {
+            word <<= (8 - left) * 8;
+        }
+    } else {
+        std::memcpy(&word, text.data() + at, left);
+    }
     return word;
 }
 

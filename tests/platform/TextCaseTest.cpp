@@ -10,6 +10,7 @@ namespace {
 
 using platform::asciiLower;
 using platform::CaselessHash;
+using platform::equalWithoutCase;
 
 std::string lowered(std::string text) {
     for (char& c : text) c = asciiLower(c);
@@ -35,6 +36,25 @@ TEST(TextCaseTest, CaselessHashFoldsTheLettersAlone) {
         EXPECT_NE(hash(one), hash(other)) << one;
     }
     EXPECT_NE(hash("x"), hash(std::string_view("x\0", 2)));
+}
+
+// The comparison also goes eight bytes at a time, the last ones read from the word that ends
+// the text: a byte changed anywhere, at every length around those steps, must be seen.
+TEST(TextCaseTest, EqualWithoutCaseSeesEveryByteAndFoldsOnlyTheLetters) {
+    const std::string bytes = "M-00FA_A-1022-11-1BBE_O-3_R-1";
+    for (std::size_t length = 0; length <= 20; ++length) {
+        const std::string text = bytes.substr(0, length);
+        EXPECT_TRUE(equalWithoutCase(text, lowered(text))) << length;
+        for (std::size_t at = 0; at < length; ++at) {
+            std::string changed = text;
+            changed[at] = '\xC1';
+            EXPECT_FALSE(equalWithoutCase(text, changed)) << length << " " << at;
+            EXPECT_FALSE(equalWithoutCase(changed, text)) << length << " " << at;
+        }
+        EXPECT_FALSE(equalWithoutCase(text, text + "x")) << length;
+    }
+    EXPECT_FALSE(equalWithoutCase("\xC1", "\xE1"));
+    EXPECT_FALSE(equalWithoutCase("[", "{"));
 }
 
 }  // namespace
