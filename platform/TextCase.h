@@ -1,6 +1,6 @@
 #pragma once
 
-#include <bit>
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -26,23 +26,27 @@ inline std::uint64_t asciiLowerWord(std::uint64_t word) {
     return word | (upper >> 2);
 }
 
-// Up to eight bytes of text from at, as one word; missing bytes are zero. The last bytes of a
-// text of eight or more are read as the word ending with it, shifted: a copy of a length known
-// only at run time would be a call for every word.
+// The eight bytes of text from at, as one word. Where fewer are left, the word is made of reads
+// that overlap bytes read before: the last eight bytes of a long text, else the first and last
+// four, or three bytes, of what is left. Texts of one length are read at the same places, so
+// every byte counts once at least and the letters can still be lowered word by word. Each read
+// has a length fixed when compiling: a copy of a length known only at run time is a call.
 inline std::uint64_t wordAt(std::string_view text, std::size_t at) {
-    std::uint64_t word = 0;
     const std::size_t left = text.size() - at;
-    if (left >= 8) {
-        std::memcpy(&word, text.data() + at, 8);
-    } else if (text.size() >= 8) {
-        std::memcpy(&word, text.data() + text.size() - 8, 8);
-        if constexpr (std::endian::native == std::endian::little) {
-            word >>= (8 - left) * 8;
-        } else {
-            word <<= (8 - left) * 8;
-        }
-    } else {
-        std::memcpy(&word, text.data() + at, left);
+    std::uint64_t word = 0;
+    if (text.size() >= 8) {
+        std::memcpy(&word, text.data() + std::min(at, text.size() - 8), 8);
+    } else if (left >= 4) {
+        std::uint32_t first = 0;
+        std::uint32_t last = 0;
+        std::memcpy(&first, text.data() + at, 4);
+        std::memcpy(&last, text.data() + at + left - 4, 4);
+        word = std::uint64_t{first} << 32 | last;
+    } else if (left > 0) {
+        const auto byte = [&](std::size_t i, int lane) {
+            return std::uint64_t{static_cast<unsigned char>(text[at + i])} << lane * 8;
+        };
+        word = byte(0, 0) | byte(left / 2, 1) | byte(left - 1, 2);
     }
     return word;
 }
