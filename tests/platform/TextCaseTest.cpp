@@ -38,8 +38,8 @@ TEST(TextCaseTest, CaselessHashFoldsTheLettersAlone) {
     EXPECT_NE(hash("x"), hash(std::string_view("x\0", 2)));
 }
 
-// The comparison also goes eight bytes at a time, the last ones read from the word that ends
-// the text: a byte changed anywhere, at every length around those steps, must be seen.
+// The comparison also goes eight bytes at a time, the last ones taken by reads that overlap:
+// a byte changed anywhere, at every length around those steps, must be seen.
 TEST(TextCaseTest, EqualWithoutCaseSeesEveryByteAndFoldsOnlyTheLetters) {
     const std::string bytes = "M-00FA_A-1022-11-1BBE_O-3_R-1";
     for (std::size_t length = 0; length <= 20; ++length) {
