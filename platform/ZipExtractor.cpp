@@ -41,36 +41,25 @@ struct Member {
 // must be well-formed UTF-8: a lenient reading of an overlong form ("\xC0\xAE" for ".") would
 // make a ".." that these checks never saw.
 std::optional<fs::path> safeRelativePath(std::string name, std::string& refusal) {
+    const auto refuse = [&](const char* why) {
+        refusal = why;
+        return std::nullopt;
+    };
     std::replace(name.begin(), name.end(), '\\', '/');
-    if (name.empty()) {
-        refusal = "it has no name";
-        return std::nullopt;
-    }
-    if (name.front() == '/') {
-        refusal = "its path is absolute";
-        return std::nullopt;
-    }
+    if (name.empty()) return refuse("it has no name");
+    if (name.front() == '/') return refuse("its path is absolute");
     fs::path relative;
     std::size_t start = 0;
     while (start <= name.size()) {
         std::size_t slash = name.find('/', start);
         if (slash == std::string::npos) slash = name.size();
         const std::string piece = name.substr(start, slash - start);
-        if (piece == "..") {
-            refusal = "its path leads out of the archive's folder";
-            return std::nullopt;
-        }
-        if (!wellFormedUtf8(piece)) {
-            refusal = "its name is not well-formed UTF-8";
-            return std::nullopt;
-        }
+        if (piece == "..") return refuse("its path leads out of the archive's folder");
+        if (!wellFormedUtf8(piece)) return refuse("its name is not well-formed UTF-8");
         if (!piece.empty() && piece != ".") relative /= piece;
         start = slash + 1;
     }
-    if (relative.empty()) {
-        refusal = "its path names nothing below the archive's folder";
-        return std::nullopt;
-    }
+    if (relative.empty()) return refuse("its path names nothing below the archive's folder");
     return relative;
 }
 
