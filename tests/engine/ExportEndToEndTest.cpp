@@ -96,13 +96,19 @@ protected:
         return replaced(expectedFile("Demo-Haus-archive.kvraL"), "{{DBFileName}}", dm().DBFileName);
     }
 
+    // Its comment header, up to the first section line the driver writes itself.
+    std::string demoArchiveHeader() {
+        const std::string demo = demoArchiveExport();
+        return demo.substr(0, demo.find("--\r\n-- DEVICES\r\n"));
+    }
+
     // Exports the demo house into a regular file on a disk that fills up right after the
     // header (EFBIG past the file-size limit, as ENOSPC on a full disk): the first line to fail
     // is the one the driver writes itself after the header. The log file, holding less than
     // the header, still takes the entry for it.
     bool exportFillingTheDiskAfterTheHeader(const std::string& target, TZQ_ListItem& project,
                                             std::string& message) {
-        const support::FileSizeLimit full(demoArchiveExport().find("--\r\n-- DEVICES\r\n"));
+        const support::FileSizeLimit full(demoArchiveHeader().size());
         return exportTo(target, true, project, message);
     }
 
@@ -457,9 +463,7 @@ TEST_F(ExportEndToEndTest, ErrorReachingTheDriverIsLoggedWithoutBoxAndKeepsTheAr
     std::string message;
     EXPECT_FALSE(exportFillingTheDiskAfterTheHeader(stores.file("full.kvraL"), project, message));
 
-    const std::string demo = demoArchiveExport();
-    EXPECT_EQ(support::readFile(stores.file("full.kvraL")),
-              demo.substr(0, demo.find("--\r\n-- DEVICES\r\n")));
+    EXPECT_EQ(support::readFile(stores.file("full.kvraL")), demoArchiveHeader());
     EXPECT_EQ(message, "");
     EXPECT_TRUE(messageBoxes.empty());
     const std::string log = logText();
@@ -471,7 +475,7 @@ TEST_F(ExportEndToEndTest, ErrorReachingTheDriverIsLoggedWithoutBoxAndKeepsTheAr
 
     // The archive is still open; an export from it holds this export's objects only.
     ASSERT_TRUE(exportTo(stores.file("Demo-Haus.kvraL"), true, project, message));
-    EXPECT_EQ(support::readFile(stores.file("Demo-Haus.kvraL")), demo);
+    EXPECT_EQ(support::readFile(stores.file("Demo-Haus.kvraL")), demoArchiveExport());
 }
 
 TEST_F(ExportEndToEndTest, ArchiveExportWithoutProjectEntryFailsInTheGuard) {

@@ -5,24 +5,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
+
+#include "tests/support/TempDir.h"
 
 namespace support {
 
 namespace {
-
-std::string readWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void writeWhole(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw std::runtime_error("cannot write " + path);
-}
 
 // The end record (libzip writes no comment) closes the archive.
 constexpr std::size_t EndRecordSize = 22;
@@ -64,7 +53,7 @@ void addMember(zip_t* archive, const std::string& name, const std::string& bytes
 // end-of-central-directory record.
 void writeEmptyZip(const std::string& zipPath) {
     const char record[EndRecordSize] = {'P', 'K', 5, 6};
-    writeWhole(zipPath, std::string(record, sizeof record));
+    writeFile(zipPath, std::string(record, sizeof record));
 }
 
 std::uint32_t readLittleEndian(const std::string& bytes, std::size_t at, int size) {
@@ -85,7 +74,7 @@ void writeLittleEndian(std::string& bytes, std::size_t at, std::uint32_t value,
 
 void forgeDeclaredField(const std::string& zipPath, const std::string& name, DeclaredField field,
                         std::uint32_t value) {
-    std::string bytes = readWhole(zipPath);
+    std::string bytes = readFile(zipPath);
     // The end record gives the central directory.
     if (bytes.size() < EndRecordSize) throw std::runtime_error("no zip archive: " + zipPath);
     const std::size_t end = bytes.size() - EndRecordSize;
@@ -101,7 +90,7 @@ void forgeDeclaredField(const std::string& zipPath, const std::string& name, Dec
             const std::size_t local = readLittleEndian(bytes, central + 42, 4);
             writeLittleEndian(bytes, central + 16 + fieldOffset, value);
             writeLittleEndian(bytes, local + 14 + fieldOffset, value);
-            writeWhole(zipPath, bytes);
+            writeFile(zipPath, bytes);
             return;
         }
         central = next;
@@ -110,7 +99,7 @@ void forgeDeclaredField(const std::string& zipPath, const std::string& name, Dec
 }
 
 void damageZip(const std::string& zipPath, ZipDamage damage) {
-    std::string bytes = readWhole(zipPath);
+    std::string bytes = readFile(zipPath);
     if (bytes.size() < EndRecordSize) throw std::runtime_error("no zip archive: " + zipPath);
     if (damage == ZipDamage::CutShort) {
         bytes.resize(bytes.size() / 2);
@@ -121,7 +110,7 @@ void damageZip(const std::string& zipPath, ZipDamage damage) {
             writeLittleEndian(bytes, at, readLittleEndian(bytes, at, 2) + 1, 2);
         }
     }
-    writeWhole(zipPath, bytes);
+    writeFile(zipPath, bytes);
 }
 
 std::string libzipReason(int zipErrorCode) {

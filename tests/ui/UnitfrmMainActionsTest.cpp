@@ -253,6 +253,19 @@ protected:
                dm.FileLogger->FullFileName + "\" for further details.";
     }
 
+    // An export that could not write its file: the driver's box, then text 117, the status
+    // that follows, and the log entry with the system's reason.
+    void expectWriteFailureBoxes(int error) const {
+        ASSERT_EQ(messageBoxes.size(), 2u);
+        EXPECT_EQ(messageBoxes[0].text, incompleteExportBox(*DM));
+        EXPECT_EQ(messageBoxes[1].text, text(117) + "\r\n");
+        expectStatus(116);
+        EXPECT_TRUE(frmMain->lblOpenFile->isHidden());
+        EXPECT_NE(programLog().find("could not be written: I/O error " + std::to_string(error)),
+                  std::string::npos)
+            << programLog();
+    }
+
     support::TempDir stores;
     // Each test unpacks its archives into a TEMP folder of its own.
     support::TempDir temp;
@@ -1149,20 +1162,12 @@ TEST_P(ReplacedExportTest, StopsWritingAndShowsTheFailureBoxes) {
     exportTo(target);
 
     ASSERT_TRUE(kept);
-    ASSERT_EQ(messageBoxes.size(), 2u);
-    EXPECT_EQ(messageBoxes[0].text, incompleteExportBox(*DM));
-    EXPECT_EQ(messageBoxes[1].text, text(117) + "\r\n");
-    expectStatus(116);
-    EXPECT_TRUE(frmMain->lblOpenFile->isHidden());
+    expectWriteFailureBoxes(replacement.error);
     if (kept->empty()) {
         EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(target)));
     } else {
         EXPECT_EQ(support::readFile(*kept), replacement.bytes);
     }
-    EXPECT_NE(
-        programLog().find("could not be written: I/O error " + std::to_string(replacement.error)),
-        std::string::npos)
-        << programLog();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -1218,14 +1223,7 @@ TEST_P(ForeignTargetExportTest, IsRefusedAtOnceWithTheFailureBoxes) {
 
     exportTo(target);
 
-    ASSERT_EQ(messageBoxes.size(), 2u);
-    EXPECT_EQ(messageBoxes[0].text, incompleteExportBox(*DM));
-    EXPECT_EQ(messageBoxes[1].text, text(117) + "\r\n");
-    expectStatus(116);
-    EXPECT_TRUE(frmMain->lblOpenFile->isHidden());
-    EXPECT_NE(programLog().find("could not be written: I/O error " + std::to_string(foreign.error)),
-              std::string::npos)
-        << programLog();
+    expectWriteFailureBoxes(foreign.error);
     if (reader >= 0) {
         char received[64];
         EXPECT_LE(::read(reader, received, sizeof received), 0);
